@@ -1,0 +1,10 @@
+#pragma once
+// Start-up and shut-down steps shared by every front-end. Each front-end's
+// ProgramMain calls InitGlobals, builds its window, runs OnWindowCreated once
+// all controls exist and before any other event, runs the event loop, and
+// calls FreeGlobals at the end.
+#include "link/link_state.h"
+
+void InitGlobals(LinkState& link);
+void OnWindowCreated(Host& host);
+void FreeGlobals(LinkState& link);

@@ -1,0 +1,8 @@
+#pragma once
+#include "link/link_state.h"
+
+void OnEditBegin(Host& host, int item);
+void OnEditEnd(Host& host, int item);
+void OnCurrentItemChanged(Host& host);
+void OnListFocus(Host& host);
+void ApplyPendingWrite(Host& host);

@@ -1,0 +1,45 @@
+#pragma once
+// The one record that all handlers share, and the host that binds it to the
+// window, the serial port and the settings store.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Window;
+class SerialPort;
+class SettingsStore;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct LinkState {
+    int receivePaused = 0;  // 1: received bytes are not collected (an edit is open)
+    int writePending = 0;   // 1: an edited row waits to be written
+    int writeValue = 0;     // value to write, after clamping
+    int editedRow = 0;      // row (= register address) whose edit ended last
+    std::optional<Bytes> requestFrame;  // last request built; none before the first
+    Bytes crcInput;         // bytes 0-5 of requestFrame
+    int byteCount = 0;      // bytes collected since the last frame boundary
+    int frameReady = 0;     // 1 only inside the event that completed a reply
+
+    // The register map, indexed by register address.
+    std::vector<std::string> maxTable;
+    std::vector<std::string> unitTable;
+    std::vector<std::string> decimalsTable;
+    std::vector<std::string> remarkTable;
+
+    int rejectedReplies = 0;  // damaged or foreign replies ignored since connecting
+    std::string lineProblem;  // plain words on a failed open or a lost device; "" when none
+};
+
+// Lamp colours, 0x00BBGGRR.
+inline constexpr std::uint32_t LampGreen = 65280;
+inline constexpr std::uint32_t LampRed = 255;
+inline constexpr std::uint32_t LampGray = 8421504;
+
+struct Host {
+    LinkState link;
+    Window& window;
+    SerialPort& port;
+    SettingsStore& store;
+};

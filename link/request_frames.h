@@ -1,0 +1,13 @@
+#pragma once
+// The two Modbus RTU requests the program sends, and their checksum.
+#include <cstdint>
+#include <span>
+
+#include "link/link_state.h"
+
+// CRC-16/MODBUS of all bytes; -1 for no bytes.
+std::int32_t ModbusCrc16(std::span<const std::uint8_t> data);
+// Read holding registers 0000H-0031H (function 3) into link.requestFrame.
+void BuildReadRequest(LinkState& link, int slaveAddress);
+// Write single register (function 6) into link.requestFrame; value 0-65535.
+void BuildWriteRequest(LinkState& link, int slaveAddress, int registerAddress, int value);

@@ -1,0 +1,61 @@
+#pragma once
+// In-memory window: each control's state kept by name, starting as the main
+// window's layout gives it; delays and timer periods are recorded.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/window.h"
+
+class FakeWindow : public Window {
+public:
+    struct Control {
+        std::string text;  // caption or content
+        std::vector<std::string> items;
+        int selected = -1;
+        bool checked = false;
+        int period = 0;
+        std::vector<int> periods;  // every period written, in order
+        std::uint32_t colour = 0;
+        std::string toolTip;
+    };
+    using Row = std::array<std::string, 5>;
+
+    FakeWindow();
+
+    std::string Caption(std::string_view control) const override;
+    void SetCaption(std::string_view control, std::string_view text) override;
+    std::string CurrentText(std::string_view control) const override;
+    int SelectedIndex(std::string_view control) const override;
+    void SetSelectedIndex(std::string_view control, int index) override;
+    std::string Content(std::string_view control) const override;
+    void SetContent(std::string_view control, std::string_view text) override;
+    bool Checked(std::string_view control) const override;
+    void SetChecked(std::string_view control, bool checked) override;
+    void SetTimerPeriod(std::string_view control, int milliseconds) override;
+    std::uint32_t Colour(std::string_view control) const override;
+    void SetColour(std::string_view control, std::uint32_t colour) override;
+    void DeleteRow(std::string_view list, int row) override;
+    void InsertRow(std::string_view list, int row, std::string_view title) override;
+    void SetCellText(std::string_view list, int row, int column, std::string_view text) override;
+    std::string RowTitle(std::string_view list, int row) const override;
+    void SetToolTip(std::string_view control, std::string_view text) override;
+    void Delay(int milliseconds) override;
+    void EnableVisualStyles() override { visualStyles = true; }
+
+    // Test access.
+    Control& At(std::string_view name);
+    const Control& At(std::string_view name) const;
+    int Period(std::string_view timer) const { return At(timer).period; }
+    // What the user sees as the register list.
+    std::vector<Row> rows;
+    std::vector<int> delays;
+    std::function<void(int)> onDelay;  // runs inside Delay, e.g. to count what happened
+    bool visualStyles = false;
+
+private:
+    std::map<std::string, Control, std::less<>> controls_;
+};
