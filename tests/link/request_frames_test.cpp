@@ -1,0 +1,84 @@
+#include "link/request_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+Bytes Ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace
+
+TEST(ModbusCrc16, MatchesPublishedCheckValues) {
+    EXPECT_EQ(ModbusCrc16(Ascii("123456789")), 0x4B37);
+    EXPECT_EQ(ModbusCrc16(Bytes{0x00}), 0x40BF);
+    EXPECT_EQ(ModbusCrc16(Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32}), 0x1FC4);
+}
+
+TEST(ModbusCrc16, EmptyDataIsMinusOneNotTheInitialValue) { EXPECT_EQ(ModbusCrc16(Bytes{}), -1); }
+
+struct ReadCase {
+    int slave;
+    Bytes frame;
+};
+
+TEST(BuildReadRequest, ReadsFiftyRegistersFromAddressZero) {
+    const ReadCase cases[] = {
+        //  addr  fn    start       count       crc lo crc hi
+        {1, {0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F}},
+        {2, {0x02, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x2C}},
+        {50, {0x32, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC1, 0xDC}},
+    };
+    for (const ReadCase& c : cases) {
+        LinkState link;
+        BuildReadRequest(link, c.slave);
+        ASSERT_TRUE(link.requestFrame.has_value());
+        EXPECT_EQ(*link.requestFrame, c.frame) << "slave " << c.slave;
+        EXPECT_EQ(link.crcInput, Bytes(c.frame.begin(), c.frame.begin() + 6));
+    }
+}
+
+struct WriteCase {
+    int slave, reg, value;
+    Bytes frame;
+};
+
+TEST(BuildWriteRequest, PutsRegisterAndValueHighByteFirst) {
+    const WriteCase cases[] = {
+        //               addr  fn    reg hi reg lo val hi val lo crc lo crc hi
+        {1, 4, 100, {0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0}},
+        {1, 0, 2, {0x01, 0x06, 0x00, 0x00, 0x00, 0x02, 0x08, 0x0B}},
+        {1, 49, 65535, {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
+    };
+    for (const WriteCase& c : cases) {
+        LinkState link;
+        BuildWriteRequest(link, c.slave, c.reg, c.value);
+        EXPECT_EQ(*link.requestFrame, c.frame) << "register " << c.reg << " value " << c.value;
+    }
+}
+
+TEST(BuildWriteRequest, ValueBytesAndChecksumInputFollowTheFrame) {
+    LinkState link;
+    BuildWriteRequest(link, 7, 12, 0);
+    EXPECT_EQ((*link.requestFrame)[4], 0x00);
+    EXPECT_EQ((*link.requestFrame)[5], 0x00);
+    BuildWriteRequest(link, 7, 12, 256);
+    const Bytes& frame = *link.requestFrame;
+    EXPECT_EQ(frame[0], 7);
+    EXPECT_EQ(frame[4], 0x01);
+    EXPECT_EQ(frame[5], 0x00);
+    ASSERT_EQ(link.crcInput.size(), 6u);
+    EXPECT_EQ(link.crcInput, Bytes(frame.begin(), frame.begin() + 6));
+    const auto crc = ModbusCrc16(link.crcInput);
+    EXPECT_EQ(frame[6], crc & 0xFF);
+    EXPECT_EQ(frame[7], crc >> 8);
+}
+
+TEST(BuildRequests, EachBuildReplacesTheLastFrameWhole) {
+    LinkState link;
+    BuildWriteRequest(link, 1, 4, 100);
+    BuildReadRequest(link, 1);
+    EXPECT_EQ(*link.requestFrame, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F}));
+    EXPECT_EQ(link.crcInput, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32}));
+}
