@@ -1,0 +1,117 @@
+#include "control/remembered_settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/control_names.h"
+#include "tests/fakes/user_actions.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+
+std::pair<std::string, std::string> Stored(std::string_view path, const char* text) {
+    return {std::string(path), text};
+}
+
+// --- restoring at start ---
+
+struct RestoreCase {
+    const char* name;
+    std::optional<std::string> id;   // Modbus_id, if stored
+    std::optional<std::string> com;  // Modbus_com, if stored
+    int idIndex;
+    int comIndex;
+};
+
+TEST(RestoreSettings, SelectsTheStoredIndexesAndTheFirstItemForAnythingElse) {
+    const std::vector<RestoreCase> cases{
+        {"nothing stored", std::nullopt, std::nullopt, 0, 0},
+        {"COM5, address 7", "6", "4", 6, 4},
+        {"last items", "49", "19", 49, 19},
+        {"one past the last items", "50", "20", 0, 0},
+        {"negative", "-1", "-1", 0, 0},
+        {"far out of range", "99", "99999999999999999999", 0, 0},
+        {"not numbers", "abc", "4.0", 0, 0},
+        {"empty texts", "", "", 0, 0},
+        {"blanks and leading zeros", " 3 ", "007", 3, 7},
+        {"only one stored", std::nullopt, "4", 0, 4},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost t(/*created=*/false);
+        if (c.id) t.store.values[std::string(kModbusIdPath)] = *c.id;
+        if (c.com) t.store.values[std::string(kModbusComPath)] = *c.com;
+        // Something else selected beforehand, so that index 0 has to be chosen.
+        t.window.SetSelectedIndex(control::kDeviceId, 9);
+        t.window.SetSelectedIndex(control::kPortNumber, 9);
+
+        RestoreSettings(t.host);
+
+        EXPECT_EQ(t.window.SelectedIndex(control::kDeviceId), c.idIndex);
+        EXPECT_EQ(t.window.SelectedIndex(control::kPortNumber), c.comIndex);
+        EXPECT_EQ(t.window.CurrentText(control::kBaudRate), "9600");
+        EXPECT_THAT(t.store.writes, IsEmpty());
+    }
+}
+
+// --- what is stored, and when ---
+
+TEST(RememberedSettings, OnlyASuccessfulConnectOrAnAddressWriteStoresAnything) {
+    TestHost t;
+    t.window.SetSelectedIndex(control::kPortNumber, 4);
+    t.window.SetSelectedIndex(control::kDeviceId, 6);
+    EXPECT_THAT(t.store.writes, IsEmpty());
+
+    t.port.opens = false;
+    OnConnectClicked(t.host);
+    OnConnectClicked(t.host);
+    EXPECT_THAT(t.store.writes, IsEmpty());
+
+    Connect(t);
+    OnConnectClicked(t.host);
+    Connect(t);  // stored again although nothing changed
+    EXPECT_THAT(t.store.writes, ElementsAre(Stored(kModbusIdPath, "6"), Stored(kModbusComPath, "4"),
+                                            Stored(kModbusIdPath, "6"), Stored(kModbusComPath, "4")));
+
+    ReadTable(t, Registers{});
+    t.store.writes.clear();
+    TypeTitle(t, 4, "100");
+    OnListFocus(t.host);
+    EXPECT_THAT(t.store.writes, IsEmpty());
+
+    TypeTitle(t, 0, "9");
+    OnListFocus(t.host);
+    EXPECT_THAT(t.store.writes, ElementsAre(Stored(kModbusIdPath, "8")));
+}
+
+TEST(RememberedSettings, TheNextRunStartsWithWhatWasStoredLast) {
+    FakeSettingsStore carriedOver;
+    {
+        TestHost t;
+        t.window.SetSelectedIndex(control::kPortNumber, 4);  // COM5
+        t.window.SetSelectedIndex(control::kBaudRate, 6);
+        Connect(t);
+        ReadTable(t, Registers{});
+        TypeTitle(t, 0, "9");
+        OnListFocus(t.host);
+        t.window.SetSelectedIndex(control::kPortNumber, 11);  // changed, never connected
+        carriedOver.values = t.store.values;
+    }
+    TestHost next(/*created=*/false);
+    next.store.values = carriedOver.values;
+
+    OnWindowCreated(next.host);
+
+    EXPECT_EQ(next.window.CurrentText(control::kPortNumber), "5");
+    EXPECT_EQ(next.window.CurrentText(control::kDeviceId), "9");
+    EXPECT_EQ(next.window.CurrentText(control::kBaudRate), "9600");
+}
+
+}  // namespace
