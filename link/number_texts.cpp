@@ -33,11 +33,12 @@ std::string HexText(unsigned long long value) {
 }
 
 std::string FixedText(long long m, int decimals) {
-    std::string digits = DecimalText(m);
-    const size_t wanted = static_cast<size_t>(decimals) + 1;
-    if (digits.size() < wanted) digits.insert(0, wanted - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
-    return digits;
+    const std::string digits = DecimalText(m);
+    const size_t places = static_cast<size_t>(decimals);
+    const size_t padding = digits.size() < places + 1 ? places + 1 - digits.size() : 0;
+    const std::string padded = std::string(padding, '0') + digits;
+    const size_t point = padded.size() - places;
+    return padded.substr(0, point) + "." + padded.substr(point);
 }
 
 std::optional<long long> IntegerOfText(std::string_view text) {
