@@ -246,8 +246,7 @@ TEST_F(ConnectionTest, LosingTheDeviceDisconnectsAndSaysWhichWasLost) {
     EXPECT_EQ(ConnectCaption(), kConnectCaption);
     EXPECT_EQ(window.Period(control::kAutoRefreshTimer), 0);
     EXPECT_FALSE(window.Checked(control::kAutoRefreshBox));
-    EXPECT_THAT(t.link().lineProblem, HasSubstr("COM3 (/dev/fake3)"));
-    EXPECT_THAT(t.link().lineProblem, HasSubstr("lost"));
+    EXPECT_THAT(t.link().lineProblem, HasSubstr("Lost COM3 (/dev/fake3)"));
 
     // The next click connects again, and the loss is history.
     OnConnectClicked(host);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ struct ClampCase {
     Bytes frame;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << "row " << c.row << " titled \"" << c.title << '"'; }
+
 class ClampTest : public EditingTest, public ::testing::WithParamInterface<ClampCase> {};
 
 TEST_P(ClampTest, WritesTheTitleHeldBetweenTheRegistersBounds) {
@@ -187,6 +190,8 @@ struct AddressCase {
     const char* stored;    // Modbus_id afterwards
 };
 
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << "row 0 titled \"" << c.title << '"'; }
+
 class AddressWriteTest : public EditingTest, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(AddressWriteTest, DeviceIdFollowsTheNewAddressAndOnlyItIsStored) {
@@ -217,6 +222,8 @@ struct NotANumberCase {
     int row;
     const char* title;
 };
+
+void PrintTo(const NotANumberCase& c, std::ostream* out) { *out << "row " << c.row << " titled \"" << c.title << '"'; }
 
 class NotANumberTest : public EditingTest, public ::testing::WithParamInterface<NotANumberCase> {};
 
