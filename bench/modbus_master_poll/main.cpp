@@ -1,0 +1,143 @@
+// modbus_master_poll: polls a meter's 50 holding registers with plain
+// libmodbus at a fixed interval and reports what that cost, as the yardstick
+// for the host program.
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
+
+#include <modbus.h>
+
+namespace {
+
+struct PollOptions {
+    std::string device;
+    int baud = 115200;
+    int slave = 1;
+    double interval = 0.05;
+    double seconds = 30;
+};
+
+const char* kUsage =
+    "Usage: modbus_master_poll --device PATH [--baud N] [--slave N] [--interval S] [--seconds S]\n"
+    "\n"
+    "Reads holding registers 0000H-0031H (function 3) every S seconds and at the\n"
+    "end prints key=value lines: ticks, good, failed, cpu_us_per_good, max_rss_kb.\n"
+    "\n"
+    "  --device PATH   serial device or pseudo-terminal link of the meter\n"
+    "  --baud N        bit rate, 8N1 (default 115200)\n"
+    "  --slave N       slave address 1-247 (default 1)\n"
+    "  --interval S    seconds between reads, e.g. 0.05 (default 0.05)\n"
+    "  --seconds S     how long to poll (default 30)\n";
+
+bool to_number(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// Returns an empty text when the command line is usable.
+std::string parse(int argc, char** argv, PollOptions& o)
+{
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) return name + " needs a value after it";
+        const std::string value = argv[i + 1];
+        double n = 0;
+        if (name == "--device") {
+            o.device = value;
+        } else if (!to_number(value, n)) {
+            return name + " needs a number, not \"" + value + "\"";
+        } else if (name == "--baud" && n >= 1 && n == std::floor(n)) {
+            o.baud = static_cast<int>(n);
+        } else if (name == "--slave" && n >= 1 && n <= 247 && n == std::floor(n)) {
+            o.slave = static_cast<int>(n);
+        } else if (name == "--interval" && n > 0) {
+            o.interval = n;
+        } else if (name == "--seconds" && n > 0) {
+            o.seconds = n;
+        } else {
+            return "cannot use " + name + " " + value + "; see the usage below";
+        }
+    }
+    if (o.device.empty()) return "--device is needed";
+    return {};
+}
+
+timespec add_seconds(timespec t, double s)
+{
+    double whole = std::floor(s);
+    t.tv_sec += static_cast<time_t>(whole);
+    t.tv_nsec += static_cast<long>((s - whole) * 1e9);
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+double micros(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    PollOptions o;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::string error = parse(argc, argv, o);
+    if (!error.empty()) {
+        std::fprintf(stderr, "modbus_master_poll: %s\n\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+
+    modbus_t* ctx = modbus_new_rtu(o.device.c_str(), o.baud, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, o.slave) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "modbus_master_poll: cannot open %s at %d bit/s: %s; check the path and the rate\n",
+                     o.device.c_str(), o.baud, modbus_strerror(errno));
+        if (ctx) modbus_free(ctx);
+        return 1;
+    }
+
+    // Reads are scheduled on absolute times so that slow replies do not
+    // stretch the interval.
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const timespec end = add_seconds(next, o.seconds);
+    long ticks = 0, good = 0;
+    uint16_t regs[50];
+    while (before(next, end)) {
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        ++ticks;
+        if (modbus_read_registers(ctx, 0, 50, regs) == 50) ++good;
+        next = add_seconds(next, o.interval);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu_us = micros(usage.ru_utime) + micros(usage.ru_stime);
+    std::printf("ticks=%ld\n", ticks);
+    std::printf("good=%ld\n", good);
+    std::printf("failed=%ld\n", ticks - good);
+    std::printf("cpu_us_per_good=%.1f\n", good > 0 ? cpu_us / static_cast<double>(good) : 0.0);
+    std::printf("max_rss_kb=%ld\n", usage.ru_maxrss);
+    return good > 0 ? 0 : 1;
+}

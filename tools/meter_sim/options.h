@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How often each fault hits: N means every N-th reply to a read request,
+// 0 means never.
+struct FaultEvery {
+    unsigned bad_crc = 0;
+    unsigned exception = 0;
+    unsigned short_reply = 0;
+    unsigned silent = 0;
+    unsigned gaps = 0;
+    unsigned extra = 0;
+};
+
+struct Options {
+    std::string link;    // make a pseudo-terminal and link its slave side here
+    std::string device;  // or open this serial device
+    unsigned baud = 9600;
+    int slave = 1;
+    std::uint32_t seed = 1;
+    bool freeze = false;
+    FaultEvery faults;
+    std::string trace;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+// args are the command-line words after the program name.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+const char* usage_text();

@@ -1,0 +1,115 @@
+#include "session.h"
+
+#include <cstdio>
+
+#include "faults.h"
+#include "text_commands.h"
+
+namespace {
+
+constexpr std::uint8_t kBroadcast = 0;
+constexpr std::uint8_t kReadHolding = 3;
+constexpr std::uint8_t kWriteSingle = 6;
+constexpr std::uint8_t kWriteMultiple = 16;
+
+unsigned field(const std::vector<std::uint8_t>& frame, size_t at)
+{
+    return (unsigned{frame[at]} << 8) | frame[at + 1];
+}
+
+void note_text(Session& s, TextCommand command)
+{
+    if (command == TextCommand::mode_switch) {
+        std::fprintf(stderr, "meter_sim: text command RQMB (not answered)\n");
+        trace_text(s.trace, "RQMB");
+    } else {
+        std::fprintf(stderr, "meter_sim: text command pwd=**** (not answered)\n");
+        trace_text(s.trace, "pwd");
+    }
+}
+
+void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply)
+{
+    const std::uint8_t function = request[1];
+    if (function != kWriteSingle && function != kWriteMultiple) return;
+    const bool accepted = reply.empty() ? request[0] == kBroadcast : (reply[1] & 0x80) == 0;
+    const unsigned first = field(request, 2);
+    const unsigned count = function == kWriteSingle ? 1 : field(request, 4);
+    if (!accepted || first + count > kRegisterCount) return;
+
+    Registers regs = slave_registers(s.slave);
+    for (unsigned a = first; a < first + count; ++a) {
+        std::fprintf(stderr, "meter_sim: register %04XH set to %u\n", a, unsigned{regs[a]});
+        trace_write(s.trace, static_cast<int>(a), regs[a]);
+    }
+}
+
+// A write to 0000H moves the meter to a new address once its reply is out.
+void follow_address_register(Session& s)
+{
+    const int wanted = slave_registers(s.slave)[kRegSlave];
+    if (wanted == s.address) return;
+    if (wanted < 1 || wanted > 247 || !set_slave_address(s.slave, wanted)) {
+        std::fprintf(stderr, "meter_sim: register 0000H holds %d, which is no slave address; still answering to %d\n",
+                     wanted, s.address);
+        return;
+    }
+    std::fprintf(stderr, "meter_sim: now answering to slave address %d\n", wanted);
+    s.address = wanted;
+}
+
+void answer(Session& s, const std::vector<std::uint8_t>& request)
+{
+    const bool read = request[1] == kReadHolding && request[0] != kBroadcast;
+    if (!read) {
+        std::vector<std::uint8_t> reply = reply_to(s.slave, request, false);
+        if (!write_to_line(s.line, reply, false)) {
+            std::fprintf(stderr, "meter_sim: the host is not reading; a reply was dropped\n");
+        }
+        note_writes(s, request, reply);
+        follow_address_register(s);
+        return;
+    }
+
+    if (!s.freeze) tick_meter(s.model, slave_registers(s.slave));
+    const unsigned long n = ++s.reads_answered;
+    const std::vector<Fault> faults = faults_for_reply(s.faults, n);
+    std::vector<std::uint8_t> reply = reply_to(s.slave, request, has_fault(faults, Fault::exception));
+    damage_reply(reply, faults);
+    // Traced before it is written, so whoever has read the reply finds its line.
+    trace_reply(s.trace, n, describe_faults(faults), slave_registers(s.slave));
+    if (!write_to_line(s.line, reply, has_fault(faults, Fault::gaps))) {
+        std::fprintf(stderr, "meter_sim: the host is not reading; reply %lu was dropped\n", n);
+    }
+}
+
+}  // namespace
+
+void handle_burst(Session& s, std::vector<std::uint8_t> burst)
+{
+    std::span<const std::uint8_t> rest(burst);
+    while (!rest.empty()) {
+        TextMatch text = match_text_command(rest);
+        if (text.command != TextCommand::none) {
+            note_text(s, text.command);
+            rest = rest.subspan(text.length);
+            continue;
+        }
+        // A frame for another slave is skipped to the end of the burst, as
+        // on a shared bus; libmodbus would instead wait for that slave's
+        // answer, which never comes on a line with one meter.
+        if (rest[0] != s.address && rest[0] != kBroadcast) {
+            std::fprintf(stderr, "meter_sim: ignored %zu bytes for slave address %u (this meter is %d)\n",
+                         rest.size(), unsigned{rest[0]}, s.address);
+            return;
+        }
+        Received got = receive_request(s.slave, rest);
+        if (got.request.empty()) {
+            std::fprintf(stderr, "meter_sim: ignored a request that libmodbus rejected: %s\n", got.error.c_str());
+        } else {
+            answer(s, got.request);
+        }
+        if (got.consumed == 0) return;
+        rest = rest.subspan(got.consumed);
+    }
+}

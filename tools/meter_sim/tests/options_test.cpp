@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace {
+
+TEST(MeterSimOptions, FullCommandLineIsUnderstood)
+{
+    ParsedOptions p = parse_options({"--link", "/tmp/m", "--baud", "115200", "--slave", "12", "--seed", "7",
+                                     "--freeze", "--trace", "/tmp/t", "--bad-crc", "2", "--exception", "3",
+                                     "--short", "4", "--silent", "5", "--gaps", "6", "--extra", "7"});
+    ASSERT_EQ(p.error, "");
+    const Options& o = p.options;
+    EXPECT_EQ(o.link, "/tmp/m");
+    EXPECT_EQ(o.baud, 115200u);
+    EXPECT_EQ(o.slave, 12);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_TRUE(o.freeze);
+    EXPECT_EQ(o.trace, "/tmp/t");
+    EXPECT_EQ(o.faults.bad_crc, 2u);
+    EXPECT_EQ(o.faults.exception, 3u);
+    EXPECT_EQ(o.faults.short_reply, 4u);
+    EXPECT_EQ(o.faults.silent, 5u);
+    EXPECT_EQ(o.faults.gaps, 6u);
+    EXPECT_EQ(o.faults.extra, 7u);
+}
+
+struct BadLine {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentions;  // the error must point at this
+};
+
+void PrintTo(const BadLine& line, std::ostream* os)
+{
+    *os << line.name;
+}
+
+class MeterSimBadOptions : public testing::TestWithParam<BadLine> {};
+
+TEST_P(MeterSimBadOptions, AreRejectedWithAHint)
+{
+    ParsedOptions p = parse_options(GetParam().args);
+    EXPECT_NE(p.error.find(GetParam().mentions), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeterSimBadOptions,
+    testing::Values(BadLine{"NoLine", {}, "--link"},
+                    BadLine{"TwoLines", {"--link", "/a", "--device", "/dev/ttyS0"}, "not both"},
+                    BadLine{"SlaveZero", {"--link", "/a", "--slave", "0"}, "--slave"},
+                    BadLine{"SlaveTooHigh", {"--link", "/a", "--slave", "248"}, "--slave"},
+                    BadLine{"SlaveNotANumber", {"--link", "/a", "--slave", "4x"}, "--slave"},
+                    BadLine{"OddBaud", {"--link", "/a", "--baud", "9601"}, "--baud"},
+                    BadLine{"FaultEveryZero", {"--link", "/a", "--silent", "0"}, "--silent"},
+                    BadLine{"FaultNegative", {"--link", "/a", "--gaps", "-1"}, "--gaps"},
+                    BadLine{"MissingValue", {"--link", "/a", "--extra"}, "--extra needs a value"},
+                    BadLine{"UnknownOption", {"--link", "/a", "--frozen"}, "unknown option --frozen"},
+                    BadLine{"StrayWord", {"--link", "/a", "stray"}, "stray"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Appends the CRC-16/MODBUS, low byte first.
+Bytes with_crc(Bytes body);
+bool crc_ok(const Bytes& frame);
+
+Bytes read_all_request(int slave);  // function 3, 50 registers from 0000H
+Bytes write_request(int slave, int reg, int value);
+
+// Opens the meter's line as a host would: raw, no echo. -1 on failure.
+int open_raw_line(const std::string& path);
+void send_bytes(int fd, const Bytes& bytes);
+
+// Sends bytes, then a harmless write of 0 to 0001H of slave 1 as an end
+// marker, and returns what arrived before the marker's echo. Because the
+// meter answers in order, this waits for "everything the bytes caused"
+// without guessing a quiet time. nullopt if the echo does not come.
+// With no bytes it collects the answers to what was sent before.
+std::optional<Bytes> send_and_collect(int fd, const Bytes& bytes, int timeout_ms = 3000);
