@@ -23,6 +23,12 @@ std::string PortPlace(const Host& host) {
     return place;
 }
 
+// Kept from the connect, so the tooltip names the line in use even after the
+// lists change, without asking the port on every reply.
+void NoteLine(Host& host) {
+    host.link.lineName = PortPlace(host) + " at " + DecimalText(NumberIn(host, control::kBaudRate)) + " bit/s";
+}
+
 void Disconnect(Host& host) {
     host.port.Close();
     host.window.SetColour(control::kLamp, LampGray);
@@ -38,6 +44,7 @@ void OnConnectClicked(Host& host) {
     if (window.Caption(control::kConnectButton) == kConnectCaption) {
         host.port.SetPortNumber(NumberIn(host, control::kPortNumber));
         host.port.SetBaudRate(NumberIn(host, control::kBaudRate));
+        NoteLine(host);
         if (host.port.Open()) {
             host.link.rejectedReplies = 0;
             host.link.lineProblem.clear();
@@ -57,6 +64,8 @@ void OnConnectClicked(Host& host) {
 void SendReadRequest(Host& host) {
     LinkState& link = host.link;
     BuildReadRequest(link, NumberIn(host, control::kDeviceId));
+    // Bytes still collected now are a reply that never completed: it is dropped.
+    if (link.byteCount > 0 && link.receivePaused == 0) link.rejectedReplies += 1;
     host.window.SetContent(control::kReceiveBuffer, "");
     link.byteCount = 0;
     link.receivePaused = 0;
@@ -84,7 +93,7 @@ void OnSendPasswordClicked(Host& host) {
 void OnDeviceLost(Host& host) {
     // Not a click: with no connection there is nothing to take down.
     if (host.window.Caption(control::kConnectButton) == kConnectCaption) return;
-    host.link.lineProblem = "Lost " + PortPlace(host) + ": the device went away; plug it back in and connect again.";
+    host.link.lineProblem = "Lost the line " + host.link.lineName + ": the device went away; plug it back in and connect again.";
     Disconnect(host);
     ShowLampState(host);
 }
@@ -97,11 +106,13 @@ void ShowLampState(Host& host) {
     if (window.Caption(control::kConnectButton) == kConnectCaption || !link.lineProblem.empty()) {
         text = "Not connected.";
     } else {
-        text = "Connected to " + PortPlace(host) + " at " + DecimalText(NumberIn(host, control::kBaudRate)) +
-               " bit/s; " +
-               (window.Colour(control::kLamp) == LampGreen ? "ready." : "waiting for the meter's answer.");
+        text = "Connected to " + link.lineName + "; " +
+               (window.Colour(control::kLamp) == LampGreen
+                    ? "ready."
+                    : "waiting for the meter's answer (if none comes, check the address, the baud rate and the "
+                      "wiring, then disconnect and connect again).");
     }
     if (!link.lineProblem.empty()) text += "\n" + link.lineProblem;
-    text += "\nDamaged replies ignored since connecting: " + DecimalText(link.rejectedReplies);
+    text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
     host.window.SetToolTip(control::kLamp, text);
 }

@@ -28,7 +28,8 @@ struct LinkState {
     std::vector<std::string> decimalsTable;
     std::vector<std::string> remarkTable;
 
-    int rejectedReplies = 0;  // damaged or foreign replies ignored since connecting
+    int rejectedReplies = 0;  // damaged, foreign or unfinished replies ignored since connecting
+    std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;  // plain words on a failed open or a lost device; "" when none
 };
 

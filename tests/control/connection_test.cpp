@@ -246,7 +246,7 @@ TEST_F(ConnectionTest, LosingTheDeviceDisconnectsAndSaysWhichWasLost) {
     EXPECT_EQ(ConnectCaption(), kConnectCaption);
     EXPECT_EQ(window.Period(control::kAutoRefreshTimer), 0);
     EXPECT_FALSE(window.Checked(control::kAutoRefreshBox));
-    EXPECT_THAT(t.link().lineProblem, HasSubstr("Lost COM3 (/dev/fake3)"));
+    EXPECT_THAT(t.link().lineProblem, HasSubstr("Lost the line COM3 (/dev/fake3) at 9600 bit/s"));
 
     // The next click connects again, and the loss is history.
     OnConnectClicked(host);
@@ -284,11 +284,11 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
         {"connected", [](TestHost& t) { Connect(t); },
          {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."}, "Not connected"},
         {"request out", [](TestHost& t) { Connect(t); SendReadRequest(t.host); },
-         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; waiting for the meter's answer."}, "ready"},
+         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; waiting for the meter's answer"}, "ready"},
         {"answer begun", [](TestHost& t) { Connect(t); SendReadRequest(t.host); Deliver(t.host, {0x01}); },
          {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."}, "waiting"},
         {"mode switch sent", [](TestHost& t) { Connect(t); OnModeSwitchClicked(t.host); },
-         {"waiting for the meter's answer."}, "ready"},
+         {"waiting for the meter's answer"}, "ready"},
         {"failed open",
          [&](TestHost& t) {
              t.port.opens = false;
@@ -305,7 +305,7 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
          {"Not connected."}, "Connected to"},
         {"disconnected", [](TestHost& t) { Connect(t); OnConnectClicked(t.host); }, {"Not connected."}, "Connected to"},
         {"device lost", [](TestHost& t) { Connect(t); OnDeviceLost(t.host); },
-         {"Not connected.", "Lost COM3 (/dev/fake3)"}, "Connected to"},
+         {"Not connected.", "Lost the line COM3 (/dev/fake3) at 9600 bit/s"}, "Connected to"},
     };
     for (const ToolTipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +315,7 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
         const std::string toolTip = t.window.At(control::kLamp).toolTip;
         for (const std::string& words : c.says) EXPECT_THAT(toolTip, HasSubstr(words));
         EXPECT_THAT(toolTip, Not(HasSubstr(c.neverSays)));
-        EXPECT_THAT(toolTip, HasSubstr("Damaged replies ignored since connecting: 0"));
+        EXPECT_THAT(toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 0"));
     }
 }
 
@@ -325,14 +325,35 @@ TEST(LampToolTip, CountsIgnoredRepliesUntilTheNextConnect) {
     t.link().rejectedReplies = 3;
 
     SendReadRequest(t.host);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged replies ignored since connecting: 3"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
 
     OnConnectClicked(t.host);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged replies ignored since connecting: 3"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
 
     OnConnectClicked(t.host);
     EXPECT_EQ(t.link().rejectedReplies, 0);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged replies ignored since connecting: 0"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 0"));
+}
+
+TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {
+    TestHost t;
+    Connect(t);
+    SendReadRequest(t.host);
+    Deliver(t.host, {0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: never completes a frame
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+    SendReadRequest(t.host);  // nothing came in between: nothing more to count
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+}
+
+TEST(LampToolTip, NamesTheLineInUseEvenAfterTheListsChange) {
+    TestHost t;
+    t.window.SetSelectedIndex(control::kPortNumber, 2);
+    Connect(t);
+    t.window.SetSelectedIndex(control::kPortNumber, 7);
+    t.window.SetSelectedIndex(control::kBaudRate, 6);
+    SendReadRequest(t.host);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("COM3 (/dev/fake3) at 9600 bit/s"));
 }
 
 }  // namespace

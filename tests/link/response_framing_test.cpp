@@ -118,7 +118,7 @@ TEST_F(Framing, AReadRequestDiscardsAnUnfinishedReply) {
     EXPECT_EQ(Buffer(), "");
     Give(reply);
     EXPECT_EQ(t.window.rows.size(), 50u);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.link().rejectedReplies, 1);  // the exception reply, dropped unfinished
 }
 
 struct Damage {
