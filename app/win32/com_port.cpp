@@ -1,0 +1,144 @@
+#include "app/win32/com_port.h"
+
+#include <array>
+#include <utility>
+
+#include "app/win32/wide_text.h"
+#include "link/number_texts.h"
+
+namespace {
+
+// Often enough that a 105-byte reply at 115200 bit/s never waits long.
+constexpr UINT kPollMilliseconds = 10;
+constexpr UINT_PTR kPollTimer = 1;
+constexpr wchar_t kTimerWindowClass[] = L"QAVN_M30517_ComPort";
+
+std::string Explain(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return "the port is in use by another program; close it and connect again.";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "no such port; check the adapter and pick another COM number.";
+    default:
+        return "Windows refused the port (error " + DecimalText(error) +
+               "); check the adapter and connect again.";
+    }
+}
+
+}  // namespace
+
+ComPort::ComPort(std::function<void(int)> onByte, std::function<void()> onLost)
+    : onByte_(std::move(onByte)), onLost_(std::move(onLost)) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = TimerWindowProcedure;
+    windowClass.lpszClassName = kTimerWindowClass;
+    RegisterClassExW(&windowClass);
+    timerWindow_ = CreateWindowExW(0, kTimerWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(timerWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+ComPort::~ComPort() {
+    Close();
+    DestroyWindow(timerWindow_);
+}
+
+LRESULT CALLBACK ComPort::TimerWindowProcedure(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kPollTimer) {
+        if (auto* port = reinterpret_cast<ComPort*>(GetWindowLongPtrW(self, GWLP_USERDATA))) port->Poll();
+        return 0;
+    }
+    return DefWindowProcW(self, message, wParam, lParam);
+}
+
+std::string ComPort::DeviceName() const {
+    if (portNumber_ < 1) return "";
+    return "\\\\.\\COM" + DecimalText(portNumber_);
+}
+
+bool ComPort::Open() {
+    Close();
+    openError_.clear();
+    const std::string device = DeviceName();
+    if (device.empty()) {
+        openError_ = Explain(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    handle_ = CreateFileW(Widen(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        openError_ = Explain(GetLastError());
+        return false;
+    }
+    if (!Configure()) {
+        openError_ = "the port does not take " + DecimalText(baudRate_) +
+                     " bit/s, 8 data bits, no parity; pick another baud rate or adapter.";
+        CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+        return false;
+    }
+    SetTimer(timerWindow_, kPollTimer, kPollMilliseconds, nullptr);
+    return true;
+}
+
+bool ComPort::Configure() {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) return false;
+    dcb.BaudRate = static_cast<DWORD>(baudRate_);
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    if (!SetCommState(handle_, &dcb)) return false;
+    // Reads return at once with what has arrived; a write gives up after a second.
+    COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 1000};
+    if (!SetCommTimeouts(handle_, &timeouts)) return false;
+    PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    return true;
+}
+
+void ComPort::Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    KillTimer(timerWindow_, kPollTimer);
+    CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+}
+
+void ComPort::Send(std::span<const std::uint8_t> bytes) {
+    size_t done = 0;
+    while (handle_ != INVALID_HANDLE_VALUE && done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+            written == 0) {
+            return;
+        }
+        done += written;
+    }
+}
+
+void ComPort::SendText(std::string_view text) {
+    const std::string gbk = ToGbk(text);
+    Send({reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size()});
+}
+
+void ComPort::Poll() {
+    std::array<std::uint8_t, 512> buffer;
+    DWORD received = 0;
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (!ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) {
+        Close();
+        onLost_();
+        return;
+    }
+    for (DWORD i = 0; i < received; ++i) onByte_(buffer[i]);
+}

@@ -1,0 +1,180 @@
+#include "app/win32/main_frame.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <utility>
+
+#include "app/control_names.h"
+#include "app/startup.h"
+#include "app/win32/wide_text.h"
+#include "control/connection.h"
+#include "control/refresh_scheduling.h"
+#include "control/register_editing.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"QAVN_M30517_MainWindow";
+
+// List events held back while a title edit is open, so that the end of the
+// edit reaches the program first.
+constexpr UINT kDeferredListFocus = WM_APP + 1;
+constexpr UINT kDeferredCurrentItem = WM_APP + 2;
+
+using Handler = void (*)(Host&);
+
+constexpr auto kClicks = std::to_array<std::pair<std::string_view, Handler>>({
+    {control::kConnectButton, OnConnectClicked},
+    {control::kReadButton, SendReadRequest},
+    {control::kModeSwitchButton, OnModeSwitchClicked},
+    {control::kPasswordButton, OnSendPasswordClicked},
+    {control::kAutoRefreshBox, OnAutoRefreshClicked},
+});
+
+constexpr auto kTicks = std::to_array<std::pair<std::string_view, Handler>>({
+    {control::kPostEditTimer, OnPostEditTimer},
+    {control::kAutoRefreshTimer, OnAutoRefreshTimer},
+});
+
+Handler Find(std::span<const std::pair<std::string_view, Handler>> table, std::string_view name) {
+    for (const auto& [control, handler] : table) {
+        if (control == name) return handler;
+    }
+    return nullptr;
+}
+
+struct Frame {
+    MainWindow& window;
+    Host& host;
+    bool created = false;  // OnWindowCreated has run
+    bool editing = false;  // a title edit is open
+};
+
+void OnCommand(Frame& frame, WPARAM wParam) {
+    const std::string_view name = frame.window.NameOf(LOWORD(wParam));
+    const WORD code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        if (const Handler handler = Find(kClicks, name)) handler(frame.host);
+    } else if (code == EN_CHANGE && name == control::kIntervalBox) {
+        OnIntervalChanged(frame.host);
+    }
+}
+
+void ListFocus(Frame& frame, HWND self) {
+    if (frame.editing) {
+        PostMessageW(self, kDeferredListFocus, 0, 0);
+    } else {
+        OnListFocus(frame.host);
+    }
+}
+
+void CurrentItemChanged(Frame& frame, HWND self) {
+    if (frame.editing) {
+        PostMessageW(self, kDeferredCurrentItem, 0, 0);
+    } else {
+        OnCurrentItemChanged(frame.host);
+    }
+}
+
+LRESULT OnNotify(Frame& frame, HWND self, const NMHDR& header) {
+    const std::string_view name = frame.window.NameOf(header.idFrom);
+    if (name != control::kRegisterList) return 0;
+    switch (header.code) {
+    case LVN_BEGINLABELEDITW:
+        frame.editing = true;
+        OnEditBegin(frame.host, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
+        return FALSE;  // let the edit begin
+    case LVN_ENDLABELEDITW: {
+        frame.editing = false;
+        const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW&>(header).item;
+        if (item.pszText == nullptr) return FALSE;  // cancelled: no end event
+        frame.window.StoreTitle(name, item.iItem, item.pszText);
+        OnEditEnd(frame.host, item.iItem);
+        return TRUE;
+    }
+    case LVN_ITEMCHANGED: {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        const bool gainedFocus = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
+                                 (change.uOldState & LVIS_FOCUSED) == 0;
+        if (gainedFocus && !frame.window.ChangingRows()) CurrentItemChanged(frame, self);
+        return 0;
+    }
+    case NM_SETFOCUS:
+        ListFocus(frame, self);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(self, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* frame = reinterpret_cast<Frame*>(GetWindowLongPtrW(self, GWLP_USERDATA));
+    if (frame == nullptr) return DefWindowProcW(self, message, wParam, lParam);
+
+    switch (message) {
+    case WM_CREATE:
+        frame->window.BuildControls(self);
+        OnWindowCreated(frame->host);
+        frame->created = true;
+        return 0;
+    case WM_DRAWITEM:
+        frame->window.DrawLamp(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(self, GWLP_USERDATA, 0);
+        delete frame;
+        return DefWindowProcW(self, message, wParam, lParam);
+    default:
+        break;
+    }
+    if (!frame->created) return DefWindowProcW(self, message, wParam, lParam);
+
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(*frame, wParam);
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*frame, self, *reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER:
+        if (const Handler handler = Find(kTicks, frame->window.NameOf(wParam))) handler(frame->host);
+        return 0;
+    case kDeferredListFocus:
+        OnListFocus(frame->host);
+        return 0;
+    case kDeferredCurrentItem:
+        OnCurrentItemChanged(frame->host);
+        return 0;
+    default:
+        return DefWindowProcW(self, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = FrameProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 48, 48, 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+
+    // The layout is fixed: no resizing, no maximising.
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    return CreateWindowExW(0, kClassName, Widen(kWindowCaption).c_str(), style, kWindowRect.left, kWindowRect.top,
+                           kWindowRect.width, kWindowRect.height, nullptr, nullptr, instance,
+                           new Frame{window, host});
+}

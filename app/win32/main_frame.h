@@ -1,0 +1,11 @@
+#pragma once
+// The top-level window: its class, rectangle and caption, and the binding of
+// its messages and notifications to the program's handlers.
+#include <windows.h>
+
+#include "app/win32/main_window.h"
+#include "link/link_state.h"
+
+// Creates the frame and its controls and runs OnWindowCreated before any
+// other event reaches the program. The frame is not shown yet.
+HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host);
