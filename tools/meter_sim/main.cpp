@@ -33,10 +33,12 @@ timespec frame_gap(unsigned baud)
 // Bursts longer than this are line noise; handle what we have.
 constexpr size_t kMaxBurst = 4096;
 
-int serve(Session& s, unsigned baud)
+// SIGTERM and SIGINT stay blocked except while waiting in ppoll, so that
+// a signal never cuts a reply in half and one that comes early (even
+// before the ready line) still ends in a clean stop. Returns the mask to
+// wait with.
+sigset_t take_over_stop_signals()
 {
-    // SIGTERM and SIGINT stay blocked except while waiting in ppoll, so
-    // that a signal never cuts a reply in half.
     sigset_t stop_signals, waiting_mask;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
@@ -46,7 +48,11 @@ int serve(Session& s, unsigned baud)
     sa.sa_handler = on_stop_signal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    return waiting_mask;
+}
 
+int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
+{
     const timespec gap = frame_gap(baud);
     std::vector<std::uint8_t> burst;
     while (!g_stop) {
@@ -94,6 +100,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const Options& o = parsed.options;
+    const sigset_t waiting_mask = take_over_stop_signals();
 
     Session s;
     s.faults = o.faults;
@@ -119,7 +126,7 @@ int main(int argc, char** argv)
     std::printf("ready %s\n", (o.link.empty() ? o.device : o.link).c_str());
     std::fflush(stdout);
 
-    int rc = serve(s, o.baud);
+    int rc = serve(s, o.baud, waiting_mask);
     close_trace(s.trace);
     close_modbus_slave(s.slave);
     close_line(s.line);

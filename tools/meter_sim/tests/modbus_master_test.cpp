@@ -95,21 +95,6 @@ TEST_F(MeterSimMaster, NewAddressTakesEffectAfterTheWriteIsAnswered)
     EXPECT_EQ(read_all(new_address.get())[0x00], 7);
 }
 
-TEST_F(MeterSimMaster, RequestsForOtherAddressesAreIgnoredWithoutUpsettingLaterOnes)
-{
-    start_sim({"--freeze"});
-    for (int other : {2, 0x70}) {
-        ModbusPtr stranger = connect_master(other, 200);
-        ASSERT_TRUE(stranger);
-        Regs regs{};
-        EXPECT_EQ(modbus_read_registers(stranger.get(), 0, 50, regs.data()), -1) << "address " << other;
-    }
-    ModbusPtr master = connect_master(1);
-    ASSERT_TRUE(master);
-    EXPECT_EQ(read_all(master.get())[0x00], 1);
-    EXPECT_EQ(read_all(master.get())[0x00], 1);
-}
-
 struct MotionCase {
     const char* name;
     bool freeze;

@@ -2,6 +2,7 @@
 // commands and requests it must not answer.
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <unistd.h>
@@ -150,6 +151,7 @@ TEST_P(MeterSimText, IsLoggedAndNotAnswered)
     EXPECT_EQ(reply->size(), 105u);
 
     EXPECT_EQ(trace_lines().at(0), std::string("text ") + c.traced);
+    ASSERT_EQ(stop_sim(sim, SIGTERM, 3000), 0);  // collects all it logged
     EXPECT_EQ(sim.err_text.find("secret"), std::string::npos) << "the password must not be logged";
     for (const std::string& line : trace_lines()) EXPECT_EQ(line.find("secret"), std::string::npos);
 }
