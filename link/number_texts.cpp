@@ -42,7 +42,9 @@ std::string FixedText(long long m, int decimals) {
 }
 
 std::optional<long long> IntegerOfText(std::string_view text) {
-    text = TrimBlanks(text);
+    if (text.empty() || text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
+        text = TrimBlanks(text);
+    }
     if (text.empty()) return 0;
     const bool negative = text.front() == '-';
     if (negative) text.remove_prefix(1);

@@ -64,15 +64,15 @@ RegisterRow FormatRegisterRow(LinkState& link, const std::vector<std::string_vie
     RegisterRow row;
     row.title = value;
 
-    const long long b7 = Piece(pieces, 7);  // format register 0002H, high byte
-    const long long b8 = Piece(pieces, 8);  // and low byte
+    // The format register 0002H: b7 its high byte, b8 (below) its low byte.
+    const auto b7 = [&] { return Piece(pieces, 7); };
     auto& decimals = link.decimalsTable;
     switch (a) {
         case kVoltage:
-            decimals.at(kVoltage) = DecimalText(b7 % 16);
+            decimals.at(kVoltage) = DecimalText(b7() % 16);
             break;
         case kCurrent:
-            if (b8 >= 16) {
+            if (const long long b8 = Piece(pieces, 8); b8 >= 16) {
                 decimals.at(kCurrent) = DecimalText(b8 - 16);
                 prefix = "-";
             } else {
@@ -108,7 +108,7 @@ RegisterRow FormatRegisterRow(LinkState& link, const std::vector<std::string_vie
             prefix = "1A+";
             break;
         case kTyreCircumference:
-            decimals.at(kTyreCircumference) = DecimalText(b7 / 16);
+            decimals.at(kTyreCircumference) = DecimalText(b7() / 16);
             break;
         case kIpHigh:
             value = DecimalText(r / 256) + "." + DecimalText(r % 256);

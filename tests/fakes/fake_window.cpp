@@ -16,8 +16,13 @@ FakeWindow::FakeWindow() {
 }
 
 FakeWindow::Control& FakeWindow::At(std::string_view name) {
+    for (const auto& [known, control] : recent_) {
+        if (known.data() == name.data() && known.size() == name.size()) return *control;
+    }
     auto it = controls_.find(name);
     if (it == controls_.end()) throw std::out_of_range("no control named " + std::string(name));
+    recent_[nextRecent_] = {name, &it->second};
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
     return it->second;
 }
 
@@ -62,7 +67,7 @@ void FakeWindow::DeleteRow(std::string_view list, int row) {
 void FakeWindow::InsertRow(std::string_view list, int row, std::string_view title) {
     At(list);
     if (row < 0 || row > static_cast<int>(rows.size())) row = static_cast<int>(rows.size());
-    rows.insert(rows.begin() + row, Row{std::string(title), "", "", "", ""});
+    rows.insert(rows.begin() + row, Row(std::string(title)));
 }
 
 void FakeWindow::SetCellText(std::string_view list, int row, int column, std::string_view text) {

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/window.h"
@@ -22,7 +23,25 @@ public:
         std::uint32_t colour = 0;
         std::string toolTip;
     };
-    using Row = std::array<std::string, 5>;
+    // A row of five cells. The cells live on the heap so that inserting and
+    // deleting rows, as every reply does 50 times, moves only pointers.
+    class Row {
+    public:
+        explicit Row(std::string title) : cells_(std::make_unique<Cells>()) { (*cells_)[0] = std::move(title); }
+        Row(const Row& other) : cells_(std::make_unique<Cells>(*other.cells_)) {}
+        Row(Row&&) noexcept = default;
+        Row& operator=(const Row& other) { return *this = Row(other); }
+        Row& operator=(Row&&) noexcept = default;
+        std::string& operator[](size_t column) { return (*cells_)[column]; }
+        const std::string& operator[](size_t column) const { return (*cells_)[column]; }
+        std::string& at(size_t column) { return cells_->at(column); }
+        const std::string& at(size_t column) const { return cells_->at(column); }
+        bool operator==(const Row& other) const { return *cells_ == *other.cells_; }
+
+    private:
+        using Cells = std::array<std::string, 5>;
+        std::unique_ptr<Cells> cells_;
+    };
 
     FakeWindow();
 
@@ -57,5 +76,13 @@ public:
     bool visualStyles = false;
 
 private:
-    std::map<std::string, Control, std::less<>> controls_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Control, NameHash, std::equal_to<>> controls_;
+    // The logic names controls by the same few constants over and over; a
+    // pointer match skips hashing them (the map's nodes never move).
+    std::array<std::pair<std::string_view, Control*>, 8> recent_{};
+    size_t nextRecent_ = 0;
 };
