@@ -95,10 +95,8 @@ Received receive_request(ModbusSlave& slave, std::span<const std::uint8_t> bytes
 
     if (rc > 0) {
         got.request.assign(req, req + rc);
-    } else if (rc < 0) {
-        got.error = modbus_strerror(saved_errno);
     } else {
-        got.error = "libmodbus ignored it";
+        got.error = modbus_strerror(saved_errno);
     }
     return got;
 }

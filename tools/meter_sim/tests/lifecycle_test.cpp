@@ -1,11 +1,14 @@
 // Starting and stopping the meter process.
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "raw_line.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -42,6 +45,30 @@ TEST_F(MeterSimStart, TakesThePlaceOfALeftoverLink)
     start_sim({});
     ModbusPtr master = connect_master(1);
     EXPECT_TRUE(master);
+}
+
+TEST_F(MeterSimStart, ServesASerialDeviceGivenByName)
+{
+    // A pseudo-terminal stands in for the adapter: the meter opens its
+    // slave side by name, the test speaks on the master side.
+    int host = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(host, 0);
+    ASSERT_EQ(grantpt(host), 0);
+    ASSERT_EQ(unlockpt(host), 0);
+    const std::string device = ptsname(host);
+
+    sim = spawn_sim({"--device", device, "--baud", "115200", "--freeze"});
+    ASSERT_TRUE(wait_for_ready_line(sim, 5000)) << sim.err_text;
+    EXPECT_EQ(sim.out_text, "ready " + device + "\n");
+
+    std::optional<Bytes> reply = send_and_collect(host, read_all_request(1));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->size(), 105u);
+    EXPECT_TRUE(crc_ok(*reply));
+    EXPECT_EQ(((*reply)[3 + 2 * 0x22] << 8) | (*reply)[4 + 2 * 0x22], 1152);  // 0022H: baud / 100
+
+    EXPECT_EQ(stop_sim(sim, SIGTERM, 3000), 0);
+    close(host);
 }
 
 TEST_F(MeterSimStart, RefusesToReplaceAFileAndSaysWhatToDo)

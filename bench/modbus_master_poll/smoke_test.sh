@@ -1,0 +1,23 @@
+#!/bin/bash
+# Polls a simulated meter briefly and checks the report's keys and counts.
+# Usage: smoke_test.sh METER_SIM MODBUS_MASTER_POLL
+set -euo pipefail
+sim=$1
+poll=$2
+dir=$(mktemp -d)
+exec 3< <(exec "$sim" --link "$dir/meter" --freeze 2>"$dir/sim.log")
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+
+read -r -t 5 ready <&3 || { echo "meter_sim did not get ready:"; cat "$dir/sim.log"; exit 1; }
+[[ $ready == "ready $dir/meter" ]] || { echo "unexpected first line: $ready"; exit 1; }
+
+report=$("$poll" --device "$dir/meter" --baud 9600 --interval 0.02 --seconds 0.3)
+echo "$report"
+value() { sed -n "s/^$1=//p" <<<"$report"; }
+ticks=$(value ticks)
+good=$(value good)
+[[ $ticks -ge 10 && $ticks -le 16 ]] || { echo "ticks=$ticks, expected about 15"; exit 1; }
+[[ $good -eq $ticks && $(value failed) -eq 0 ]] || { echo "every read should succeed"; exit 1; }
+[[ $(value cpu_us_per_good) =~ ^[0-9]+\.[0-9]$ ]] || { echo "cpu_us_per_good is not a number"; exit 1; }
+[[ $(value max_rss_kb) -gt 0 ]] || { echo "max_rss_kb missing"; exit 1; }
