@@ -64,7 +64,7 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
             return 1;
         }
         if (ready == 0) {
-            handle_burst(s, std::move(burst));
+            handle_burst(s, burst);
             burst.clear();
             continue;
         }
@@ -73,11 +73,11 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
         if (n > 0) {
             burst.insert(burst.end(), buf, buf + n);
             if (burst.size() >= kMaxBurst) {
-                handle_burst(s, std::move(burst));
+                handle_burst(s, burst);
                 burst.clear();
             }
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            std::fprintf(stderr, "meter_sim: the line was closed (%s); stopping\n",
+            std::fprintf(stderr, "meter_sim: the line was closed (%s); check the adapter and start again\n",
                          n == 0 ? "end of file" : std::strerror(errno));
             return 1;
         }

@@ -85,9 +85,9 @@ void answer(Session& s, const std::vector<std::uint8_t>& request)
 
 }  // namespace
 
-void handle_burst(Session& s, std::vector<std::uint8_t> burst)
+void handle_burst(Session& s, std::span<const std::uint8_t> burst)
 {
-    std::span<const std::uint8_t> rest(burst);
+    std::span<const std::uint8_t> rest = burst;
     while (!rest.empty()) {
         TextMatch text = match_text_command(rest);
         if (text.command != TextCommand::none) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "meter_model.h"
 #include "modbus_slave.h"
@@ -23,4 +23,4 @@ struct Session {
 
 // Handles one burst: the bytes that arrived with no pause longer than a
 // Modbus frame gap between them.
-void handle_burst(Session& session, std::vector<std::uint8_t> burst);
+void handle_burst(Session& session, std::span<const std::uint8_t> burst);
