@@ -1,0 +1,45 @@
+#include "app/qt/port_tool_tip.h"
+
+#include <QComboBox>
+#include <QEvent>
+
+#include "app/qt/port_devices.h"
+#include "app/qt/text.h"
+#include "link/number_texts.h"
+
+namespace {
+
+QString PortToolTip(const QComboBox& box, const SettingsStore& store) {
+    if (box.currentIndex() < 0) return QStringLiteral("No COM port selected; pick a number.");
+    const int portNumber = static_cast<int>(NumberOfText(ToUtf8(box.currentText())));
+    const std::string port = "COM" + DecimalText(portNumber);
+    const std::string device = DeviceForPort(portNumber, store, PresentSerialDevices());
+    if (device.empty()) {
+        return ToQString(port + ": no serial device found for it; plug in a USB serial adapter, or map " + port +
+                         " to a device under [Ports] in QAVN_30517.ini.");
+    }
+    return ToQString(port + " opens " + device + ".");
+}
+
+class HoverRefresh : public QObject {
+public:
+    HoverRefresh(QComboBox& box, const SettingsStore& store) : QObject(&box), box_(box), store_(store) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) box_.setToolTip(PortToolTip(box_, store_));
+        return false;  // the box shows the tooltip as usual
+    }
+
+private:
+    QComboBox& box_;
+    const SettingsStore& store_;
+};
+
+}  // namespace
+
+void KeepPortToolTip(QComboBox& portNumberBox, const SettingsStore& store) {
+    portNumberBox.installEventFilter(new HoverRefresh(portNumberBox, store));
+    QObject::connect(&portNumberBox, &QComboBox::currentIndexChanged, &portNumberBox,
+                     [&portNumberBox, &store] { portNumberBox.setToolTip(PortToolTip(portNumberBox, store)); });
+    portNumberBox.setToolTip(PortToolTip(portNumberBox, store));
+}

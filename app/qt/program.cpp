@@ -1,0 +1,40 @@
+#include "app/qt/program.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include "app/control_names.h"
+#include "app/qt/event_table.h"
+#include "app/qt/port_tool_tip.h"
+#include "app/startup.h"
+
+namespace {
+
+LinkState InitialisedGlobals() {
+    LinkState link;
+    InitGlobals(link);
+    return link;
+}
+
+}  // namespace
+
+Program::Program()
+    : host_{InitialisedGlobals(), window_, port_, store_}, port_(store_), bindings_(new QObject(&window_)) {
+    port_.setObjectName(QString::fromUtf8(control::kSerialPort.data(), control::kSerialPort.size()));
+    BindEvents(window_, port_, host_, *bindings_);
+    KeepPortToolTip(window_.Control<QComboBox>(control::kPortNumber), store_);
+    OnWindowCreated(host_);
+}
+
+Program::~Program() {
+    delete bindings_;
+    FreeGlobals(host_.link);
+}
+
+int ProgramMain(int argc, char** argv) {
+    QApplication application(argc, argv);
+    Program program;
+    program.window().show();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The running program: the settings store, the serial port and the main
+// window, bound to the handlers. Constructing it is the start-up up to the
+// event loop; destroying it is the shut-down.
+#include <QObject>
+
+#include "app/qt/ini_settings_store.h"
+#include "app/qt/qt_serial_port.h"
+#include "app/qt/qt_window.h"
+#include "link/link_state.h"
+
+class Program {
+public:
+    // InitGlobals, then the window with its controls, its events bound, and
+    // OnWindowCreated before any other event.
+    Program();
+    // No handler runs after this: the bindings go first, then FreeGlobals.
+    ~Program();
+
+    QtWindow& window() { return window_; }
+    QtSerialPort& port() { return port_; }
+    Host& host() { return host_; }
+
+private:
+    Host host_;  // first: InitGlobals runs before anything else is built
+    IniSettingsStore store_;
+    QtSerialPort port_;
+    QtWindow window_;
+    QObject* bindings_;
+};
+
+// Start-up, the event loop until the window is closed, shut-down; exit code 0.
+int ProgramMain(int argc, char** argv);

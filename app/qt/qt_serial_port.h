@@ -1,0 +1,41 @@
+#pragma once
+// The serial line on QSerialPort: 8 data bits, no parity, one stop bit, no
+// flow control. Raises one byteReceived per received byte, in order, and
+// deviceLost once when the open port's device goes away.
+#include <QObject>
+#include <QSerialPort>
+
+#include "link/serial_port.h"
+
+class SettingsStore;
+
+class QtSerialPort : public QObject, public SerialPort {
+    Q_OBJECT
+public:
+    // The store tells which device a COM number opens (port_devices.h).
+    explicit QtSerialPort(const SettingsStore& store);
+
+    void SetPortNumber(int portNumber) override { portNumber_ = portNumber; }
+    void SetBaudRate(int baudRate) override { baudRate_ = baudRate; }
+    bool Open() override;
+    void Close() override;
+    void Send(std::span<const std::uint8_t> bytes) override;
+    void SendText(std::string_view text) override;
+    std::string DeviceName() const override;
+    std::string OpenError() const override { return openError_; }
+
+signals:
+    void byteReceived(int value);
+    void deviceLost();
+
+private:
+    void Write(const char* data, qint64 size);
+    void HandOnArrivedBytes();
+    void NoteError(QSerialPort::SerialPortError error);
+
+    const SettingsStore& store_;
+    QSerialPort port_;
+    int portNumber_ = 1;
+    int baudRate_ = 9600;
+    std::string openError_;
+};

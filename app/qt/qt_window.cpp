@@ -1,0 +1,246 @@
+#include "app/qt/qt_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/control_names.h"
+#include "app/qt/lamp.h"
+#include "app/qt/meter_icon.h"
+#include "app/qt/register_list.h"
+#include "app/qt/text.h"
+#include "app/window_layout.h"
+
+namespace {
+
+// The controls were laid out for a 12-pixel font.
+constexpr int kFontPixels = 12;
+
+// Bold, 16 pixels, in a face that has the Simplified Chinese (GB2312) glyphs.
+QFont BoldLabelFont(QFont font) {
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    if (!chinese.isEmpty()) font.setFamilies({chinese.first()});
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(16);
+    return font;
+}
+
+QWidget* CreateWidget(const ControlSpec& spec, QWidget& parent) {
+    const QString text = ToQString(spec.text);
+    switch (spec.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, &parent);
+            if (spec.name == kBoldLabel) label->setFont(BoldLabelFont(label->font()));
+            return label;
+        }
+        case ControlKind::DropDownList: {
+            auto* box = new QComboBox(&parent);
+            for (const std::string& item : ListItems(spec.name)) box->addItem(ToQString(item));
+            box->setCurrentIndex(InitialSelection(spec.name));
+            return box;
+        }
+        case ControlKind::Lamp: return new Lamp(&parent);
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, &parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::CheckBox: return new QCheckBox(text, &parent);
+        case ControlKind::EditBox: {
+            auto* box = new QLineEdit(text, &parent);
+            if (spec.centred) box->setAlignment(Qt::AlignCenter);
+            return box;
+        }
+        case ControlKind::PasswordBox: {
+            auto* box = new QLineEdit(ToQString(DevicePassword()), &parent);
+            box->setEchoMode(QLineEdit::Password);
+            if (spec.centred) box->setAlignment(Qt::AlignCenter);
+            return box;
+        }
+        case ControlKind::MultiLineEditBox: return new QPlainTextEdit(text, &parent);
+        case ControlKind::ListView:
+        case ControlKind::Timer:
+        case ControlKind::SerialPort: break;
+    }
+    return nullptr;
+}
+
+// Whether the five spaces of the check box caption, in the box's font, span
+// the interval box that lies over them.
+bool GapFits(const QWidget& intervalBox, const QCheckBox& box) {
+    const QString caption = box.text();
+    const QString gap(5, ' ');
+    const QString before = caption.left(caption.indexOf(gap));
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = caption;
+    const int textLeft = box.x() + box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).x();
+    const QFontMetrics metrics(box.font());
+    return textLeft + metrics.horizontalAdvance(before) <= intervalBox.x() &&
+           textLeft + metrics.horizontalAdvance(before + gap) > intervalBox.geometry().right();
+}
+
+// The caption "每隔     秒自动刷新数据" was laid out for spaces half as wide
+// as a Chinese character. Where the window's face has narrower ones, the
+// interval box would cover "秒"; then take a Chinese face whose spaces make
+// room for it.
+void FitGapTo(const QWidget& intervalBox, QCheckBox& box) {
+    const QFont windowFont = box.font();
+    if (GapFits(intervalBox, box)) return;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        QFont font = windowFont;
+        font.setFamilies({family});
+        box.setFont(font);
+        if (GapFits(intervalBox, box)) return;
+    }
+    box.setFont(windowFont);
+}
+
+QString Text(const QObject& control) {
+    if (auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(&control)) return label->text();
+    if (auto* line = qobject_cast<const QLineEdit*>(&control)) return line->text();
+    if (auto* box = qobject_cast<const QPlainTextEdit*>(&control)) return box->toPlainText();
+    qFatal("control %s has no text", qPrintable(control.objectName()));
+}
+
+void SetText(QObject& control, const QString& text) {
+    if (auto* button = qobject_cast<QAbstractButton*>(&control)) return button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(&control)) return label->setText(text);
+    if (auto* line = qobject_cast<QLineEdit*>(&control)) return line->setText(text);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(&control)) return box->setPlainText(text);
+    qFatal("control %s has no text", qPrintable(control.objectName()));
+}
+
+}  // namespace
+
+QtWindow::QtWindow() {
+    setWindowTitle(ToQString(kWindowCaption));
+    setWindowIcon(MeterIcon());
+    QFont windowFont = font();
+    windowFont.setPixelSize(kFontPixels);
+    setFont(windowFont);
+
+    rows_ = new RegisterRows(this);
+    list_ = nullptr;
+    for (const ControlSpec& spec : WindowControls()) {
+        QObject* control = nullptr;
+        if (spec.kind == ControlKind::Timer) {
+            control = new QTimer(this);
+        } else if (spec.kind == ControlKind::SerialPort) {
+            continue;  // the port is a component of its own (QtSerialPort)
+        } else {
+            QWidget* widget = nullptr;
+            if (spec.kind == ControlKind::ListView) {
+                widget = list_ = new RegisterListView(*rows_, this);
+            } else {
+                widget = CreateWidget(spec, *this);
+            }
+            widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+            if (!spec.visible) widget->hide();
+            control = widget;
+        }
+        control->setObjectName(ToQString(spec.name));
+        controls_.emplace(std::string(spec.name), control);
+    }
+
+    FitGapTo(Control<QWidget>(control::kIntervalBox), Control<QCheckBox>(control::kAutoRefreshBox));
+    move(kWindowRect.left, kWindowRect.top);  // a window's position includes its frame
+    setFixedSize(kWindowRect.width, kWindowRect.height);
+}
+
+// The rectangle is the outer one; the frame is known once the window is shown.
+void QtWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    setFixedSize(kWindowRect.width - frame.left() - frame.right(),
+                 kWindowRect.height - frame.top() - frame.bottom());
+}
+
+QObject* QtWindow::Find(std::string_view name) const {
+    const auto it = controls_.find(name);
+    if (it == controls_.end()) Fail(name);
+    return it->second;
+}
+
+RegisterRows& QtWindow::Rows(std::string_view list) const {
+    if (list != control::kRegisterList) Fail(list);
+    return *rows_;
+}
+
+void QtWindow::Fail(std::string_view name) {
+    qFatal("the window has no control %.*s of the kind asked for", static_cast<int>(name.size()), name.data());
+}
+
+std::string QtWindow::Caption(std::string_view control) const { return ToUtf8(Text(*Find(control))); }
+
+void QtWindow::SetCaption(std::string_view control, std::string_view text) {
+    SetText(*Find(control), ToQString(text));
+}
+
+std::string QtWindow::CurrentText(std::string_view control) const {
+    return ToUtf8(Control<QComboBox>(control).currentText());
+}
+
+int QtWindow::SelectedIndex(std::string_view control) const { return Control<QComboBox>(control).currentIndex(); }
+
+void QtWindow::SetSelectedIndex(std::string_view control, int index) {
+    auto& box = Control<QComboBox>(control);
+    box.setCurrentIndex(index >= 0 && index < box.count() ? index : -1);
+}
+
+std::string QtWindow::Content(std::string_view control) const { return ToUtf8(Text(*Find(control))); }
+
+void QtWindow::SetContent(std::string_view control, std::string_view text) {
+    SetText(*Find(control), ToQString(text));
+}
+
+bool QtWindow::Checked(std::string_view control) const { return Control<QCheckBox>(control).isChecked(); }
+
+void QtWindow::SetChecked(std::string_view control, bool checked) { Control<QCheckBox>(control).setChecked(checked); }
+
+void QtWindow::SetTimerPeriod(std::string_view control, int milliseconds) {
+    auto& timer = Control<QTimer>(control);
+    if (milliseconds > 0) {
+        timer.start(milliseconds);
+    } else {
+        timer.stop();
+    }
+}
+
+std::uint32_t QtWindow::Colour(std::string_view control) const { return Control<Lamp>(control).Colour(); }
+
+void QtWindow::SetColour(std::string_view control, std::uint32_t colour) { Control<Lamp>(control).SetColour(colour); }
+
+void QtWindow::DeleteRow(std::string_view list, int row) { Rows(list).DeleteRow(row); }
+
+void QtWindow::InsertRow(std::string_view list, int row, std::string_view title) {
+    Rows(list).InsertRow(row, ToQString(title));
+}
+
+void QtWindow::SetCellText(std::string_view list, int row, int column, std::string_view text) {
+    Rows(list).SetCell(row, column, ToQString(text));
+}
+
+std::string QtWindow::RowTitle(std::string_view list, int row) const { return ToUtf8(Rows(list).Title(row)); }
+
+void QtWindow::SetToolTip(std::string_view control, std::string_view text) {
+    Control<QWidget>(control).setToolTip(ToQString(text));
+}
+
+// Holds the thread: bytes that arrive meanwhile wait in the port's buffer and
+// are handled afterwards, in order.
+void QtWindow::Delay(int milliseconds) {
+    if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// Qt widgets always draw in the platform's themed style; there is nothing to switch on.
+void QtWindow::EnableVisualStyles() {}

@@ -1,0 +1,212 @@
+#include "app/qt/register_list.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "app/qt/text.h"
+#include "app/window_layout.h"
+
+namespace {
+
+Qt::Alignment AlignmentOf(int column) {
+    switch (RegisterListColumns()[static_cast<size_t>(column)].alignment) {
+        case ColumnAlignment::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+        case ColumnAlignment::Centre: return Qt::AlignCenter;
+        case ColumnAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Once the user has typed into the title editor, a change of the row's data
+// leaves the typed text alone; before that the editor follows the row.
+class TitleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line != nullptr && line->isModified()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
+}  // namespace
+
+void RegisterRows::DeleteRow(int row) {
+    ApplyPendingDelete();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    pendingDelete_ = row;
+    SettleLater();
+}
+
+void RegisterRows::InsertRow(int row, const QString& title) {
+    if (pendingDelete_ == row) {
+        pendingDelete_.reset();
+        rows_[static_cast<size_t>(row)] = Row{title};
+        MarkChanged(row);
+        return;
+    }
+    ApplyPendingDelete();
+    row = std::clamp(row, 0, static_cast<int>(rows_.size()));
+    restructuring_ = true;
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, Row{title});
+    endInsertRows();
+    restructuring_ = false;
+}
+
+void RegisterRows::SetCell(int row, int column, const QString& text) {
+    ApplyPendingDelete();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns) return;
+    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+    MarkChanged(row);
+}
+
+QString RegisterRows::Title(int row) {
+    ApplyPendingDelete();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    return rows_[static_cast<size_t>(row)][0];
+}
+
+int RegisterRows::Count() {
+    ApplyPendingDelete();
+    return static_cast<int>(rows_.size());
+}
+
+void RegisterRows::ApplyPendingDelete() {
+    if (!pendingDelete_) return;
+    ReportChanges();  // row numbers of the changed range shift with the delete
+    const int row = *pendingDelete_;
+    pendingDelete_.reset();
+    restructuring_ = true;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+    restructuring_ = false;
+}
+
+void RegisterRows::ReportChanges() {
+    if (changedFirst_ < 0) return;
+    const QModelIndex first = index(changedFirst_, 0);
+    const QModelIndex last = index(changedLast_, kColumns - 1);
+    changedFirst_ = changedLast_ = -1;
+    emit dataChanged(first, last);
+}
+
+void RegisterRows::MarkChanged(int row) {
+    changedFirst_ = changedFirst_ < 0 ? row : std::min(changedFirst_, row);
+    changedLast_ = std::max(changedLast_, row);
+    SettleLater();
+}
+
+// One repaint for a whole rebuild: the view hears of the changes once the
+// logic's handler has returned.
+void RegisterRows::SettleLater() {
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePosted_ = false;
+            ApplyPendingDelete();
+            ReportChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+int RegisterRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RegisterRows::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant RegisterRows::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
+        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(index.column()));
+        default: return {};
+    }
+}
+
+bool RegisterRows::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::EditRole) return false;
+    rows_[static_cast<size_t>(index.row())][0] = value.toString();
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags RegisterRows::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return index.column() == 0 ? flags | Qt::ItemIsEditable : flags;
+}
+
+QVariant RegisterRows::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+    switch (role) {
+        case Qt::DisplayRole: return ToQString(RegisterListColumns()[static_cast<size_t>(section)].title);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(section));
+        default: return {};
+    }
+}
+
+RegisterListView::RegisterListView(RegisterRows& rows, QWidget* parent) : QTreeView(parent), rows_(rows) {
+    setModel(&rows_);
+    setItemDelegate(new TitleDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(DoubleClicked | EditKeyPressed);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    for (int column = 0; column < RegisterRows::kColumns; ++column) {
+        header()->resizeSection(column, RegisterListColumns()[static_cast<size_t>(column)].width);
+    }
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!rows_.Restructuring()) emit currentItemChanged();
+    });
+}
+
+// Double-click or F2 anywhere on a row edits its title, the only editable cell.
+bool RegisterListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const QModelIndex title = index.siblingAtColumn(0);
+    const bool wasEditing = state() == EditingState;
+    if (!QTreeView::edit(title, trigger, event)) return false;
+    if (!wasEditing && state() == EditingState) {
+        editedRow_ = title.row();
+        emit editBegun(editedRow_);
+    }
+    return true;
+}
+
+void RegisterListView::commitData(QWidget* editor) {
+    QTreeView::commitData(editor);
+    if (editedRow_ < 0) return;
+    const int row = editedRow_;
+    editedRow_ = -1;
+    emit editEnded(row);
+}
+
+void RegisterListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Tab ends the edit like Enter: moving on to edit the next row would begin
+    // a second edit before the first one has been written.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        hint = QAbstractItemDelegate::SubmitModelCache;
+    }
+    editedRow_ = -1;  // cancelled edits end here without a commit
+    QTreeView::closeEditor(editor, hint);
+}
+
+void RegisterListView::focusInEvent(QFocusEvent* event) {
+    emit focused();
+    QTreeView::focusInEvent(event);
+}

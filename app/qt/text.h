@@ -1,0 +1,11 @@
+#pragma once
+// The logic's texts are UTF-8; Qt's are QString.
+#include <QString>
+#include <string>
+#include <string_view>
+
+inline QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToUtf8(const QString& text) { return text.toStdString(); }

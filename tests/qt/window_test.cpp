@@ -1,0 +1,222 @@
+// The main window as the user sees it: its controls, their kinds, places,
+// contents, lists and columns.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include "app/control_names.h"
+#include "app/qt/lamp.h"
+#include "app/qt/text.h"
+#include "app/window_layout.h"
+#include "link/link_state.h"
+#include "tests/qt/program_fixture.h"
+
+namespace {
+
+class WindowTest : public ProgramTest {
+protected:
+    void SetUp() override { Start(); }
+
+    template <class T = QWidget>
+    T* Child(std::string_view name) {
+        return window().findChild<T*>(ToQString(name));
+    }
+};
+
+bool HasKind(QObject* control, ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label: return qobject_cast<QLabel*>(control) != nullptr;
+        case ControlKind::DropDownList: {
+            auto* box = qobject_cast<QComboBox*>(control);
+            return box != nullptr && !box->isEditable();
+        }
+        case ControlKind::Lamp: return qobject_cast<Lamp*>(control) != nullptr;
+        case ControlKind::PushButton: return qobject_cast<QPushButton*>(control) != nullptr;
+        case ControlKind::CheckBox: return qobject_cast<QCheckBox*>(control) != nullptr;
+        case ControlKind::EditBox: {
+            auto* box = qobject_cast<QLineEdit*>(control);
+            return box != nullptr && box->echoMode() == QLineEdit::Normal;
+        }
+        case ControlKind::PasswordBox: {
+            auto* box = qobject_cast<QLineEdit*>(control);
+            return box != nullptr && box->echoMode() == QLineEdit::Password;
+        }
+        case ControlKind::MultiLineEditBox: return qobject_cast<QPlainTextEdit*>(control) != nullptr;
+        case ControlKind::ListView: return qobject_cast<QTreeView*>(control) != nullptr;
+        case ControlKind::Timer: return qobject_cast<QTimer*>(control) != nullptr;
+        case ControlKind::SerialPort: return qobject_cast<QtSerialPort*>(control) != nullptr;
+    }
+    return false;
+}
+
+QString TextOf(QWidget* widget) {
+    if (auto* w = qobject_cast<QAbstractButton*>(widget)) return w->text();
+    if (auto* w = qobject_cast<QLabel*>(widget)) return w->text();
+    if (auto* w = qobject_cast<QLineEdit*>(widget)) return w->text();
+    if (auto* w = qobject_cast<QPlainTextEdit*>(widget)) return w->toPlainText();
+    return {};
+}
+
+TEST_F(WindowTest, EveryControlHasItsNameKindPlaceAndContent) {
+    for (const ControlSpec& spec : WindowControls()) {
+        SCOPED_TRACE(std::string(spec.name));
+        QObject* control = spec.kind == ControlKind::SerialPort ? &program().port() : window().findChild<QObject*>(ToQString(spec.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->objectName(), ToQString(spec.name));
+        EXPECT_TRUE(HasKind(control, spec.kind));
+        auto* widget = qobject_cast<QWidget*>(control);
+        if (widget == nullptr) continue;
+        EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+        EXPECT_EQ(widget->isVisible(), spec.visible);
+        if (spec.kind == ControlKind::PasswordBox) {
+            EXPECT_EQ(TextOf(widget), ToQString(DevicePassword()));
+        } else if (spec.kind != ControlKind::DropDownList && spec.kind != ControlKind::ListView) {
+            EXPECT_EQ(TextOf(widget), ToQString(spec.text));
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_EQ(box->alignment().testFlag(Qt::AlignHCenter), spec.centred);
+        }
+    }
+    EXPECT_EQ(window().Colour(control::kLamp), 0u);
+    EXPECT_FALSE(window().Control<QTimer>(control::kPostEditTimer).isActive());
+    EXPECT_FALSE(window().Control<QTimer>(control::kAutoRefreshTimer).isActive());
+}
+
+// Hidden controls lie over visible ones; a click there must reach the visible one.
+TEST_F(WindowTest, HiddenControlsStayOutOfSightAndOutOfReach) {
+    for (std::string_view name : {control::kPasswordBox, control::kPasswordButton, control::kReceiveBuffer,
+                                  control::kMaxTextBox, control::kDecimalsTextBox, control::kUnitTextBox,
+                                  control::kRemarkTextBox}) {
+        SCOPED_TRACE(std::string(name));
+        QWidget* hidden = Child(name);
+        EXPECT_FALSE(hidden->isVisible());
+        QWidget* hit = window().childAt(hidden->geometry().center());
+        EXPECT_TRUE(hit != hidden && (hit == nullptr || !hidden->isAncestorOf(hit)));
+    }
+    EXPECT_EQ(window().childAt(Child(control::kPasswordBox)->geometry().center()), Child(control::kReadButton));
+}
+
+TEST_F(WindowTest, CaptionRectangleAndIcon) {
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("[Morvek]QAVN_M30517高精度库仑计仪表Modbus协议上位机控制程序v2024.05"));
+    EXPECT_EQ(window().frameGeometry(), QRect(50, 50, 785, 900));
+    const QIcon icon = window().windowIcon();
+    ASSERT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
+    const QImage image = icon.pixmap(48, 48).toImage();
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(image.depth(), 32);
+}
+
+struct DropDownCase {
+    std::string_view name;
+    QStringList items;
+    QString shown;
+};
+
+QStringList Counting(int count) {
+    QStringList items;
+    for (int i = 1; i <= count; ++i) items << QString::number(i);
+    return items;
+}
+
+TEST_F(WindowTest, DropDownListsOfferTheirItemsOnly) {
+    const DropDownCase cases[] = {
+        {control::kPortNumber, Counting(20), "1"},
+        {control::kDeviceId, Counting(50), "1"},
+        {control::kBaudRate, {"2400", "4800", "9600", "14400", "19200", "38400", "115200"}, "9600"},
+    };
+    for (const DropDownCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        auto* box = Child<QComboBox>(c.name);
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_FALSE(box->isEditable());
+    }
+}
+
+TEST_F(WindowTest, SelectingOutsideTheListLeavesNothingSelected) {
+    for (int index : {-1, 20, 99}) {
+        SCOPED_TRACE(index);
+        window().SetSelectedIndex(control::kPortNumber, 3);
+        window().SetSelectedIndex(control::kPortNumber, index);
+        EXPECT_EQ(window().SelectedIndex(control::kPortNumber), -1);
+        EXPECT_EQ(window().CurrentText(control::kPortNumber), "");
+    }
+}
+
+TEST_F(WindowTest, RegisterListHasFiveTitledColumnsAndNoRows) {
+    auto* list = Child<QTreeView>(control::kRegisterList);
+    const QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(model->rowCount(), 0);
+    const QString titles[] = {"10进制结果", "所对应数值", "16进制结果", "数据地址位", "数据备注项"};
+    const int widths[] = {75, 80, 80, 80, 450};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft};
+    window().InsertRow(control::kRegisterList, 0, "00001");
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), titles[column]);
+        EXPECT_EQ(list->header()->sectionSize(column), widths[column]);
+        const QModelIndex cell = model->index(0, column);
+        const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
+        EXPECT_EQ(model->flags(cell).testFlag(Qt::ItemIsEditable), column == 0);
+    }
+    EXPECT_FALSE(list->rootIsDecorated());
+}
+
+TEST_F(WindowTest, PortLabelIsBoldSixteenPixelsInAChineseFace) {
+    const QFont font = Child<QLabel>(control::kPortLabel)->font();
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(QFontInfo(font).family()));
+    EXPECT_NE(Child<QLabel>(control::kDeviceIdLabel)->font().weight(), QFont::Bold);
+}
+
+// "每隔[3]秒自动刷新数据": the interval box covers the five spaces and nothing else.
+TEST_F(WindowTest, IntervalBoxSitsInTheGapOfTheCheckBoxCaption) {
+    auto* box = Child<QCheckBox>(control::kAutoRefreshBox);
+    QWidget* interval = Child(control::kIntervalBox);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QFontMetrics metrics(box->font());
+    const int textLeft = box->x() + contents.x();
+    const int gapStart = textLeft + metrics.horizontalAdvance(QString::fromUtf8("每隔"));
+    const int gapEnd = textLeft + metrics.horizontalAdvance(QString::fromUtf8("每隔     "));
+    EXPECT_LE(gapStart, interval->x());
+    EXPECT_GE(gapEnd, interval->geometry().right());
+    EXPECT_EQ(window().childAt(interval->geometry().center()), interval);  // drawn above the check box
+}
+
+TEST_F(WindowTest, LampPaintsTheColourItHolds) {
+    for (std::uint32_t colour : {LampGreen, LampRed, LampGray, std::uint32_t{0x00123456}}) {
+        SCOPED_TRACE(colour);
+        window().SetColour(control::kLamp, colour);
+        EXPECT_EQ(window().Colour(control::kLamp), colour);
+        const QImage image = Child(control::kLamp)->grab().toImage();
+        const QColor centre = image.pixelColor(image.rect().center());
+        EXPECT_EQ(centre, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    }
+}
+
+TEST_F(WindowTest, TimerPeriodZeroStopsAnyOtherRestarts) {
+    auto& timer = window().Control<QTimer>(control::kAutoRefreshTimer);
+    window().SetTimerPeriod(control::kAutoRefreshTimer, 60000);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 60000);
+    window().SetTimerPeriod(control::kAutoRefreshTimer, 0);
+    EXPECT_FALSE(timer.isActive());
+}
+
+}  // namespace
