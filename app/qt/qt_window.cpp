@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleOptionButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include "app/control_names.h"
+#include "app/qt/gap_check_box.h"
 #include "app/qt/lamp.h"
 #include "app/qt/meter_icon.h"
 #include "app/qt/register_list.h"
@@ -53,7 +53,7 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget& parent) {
             button->setAutoDefault(false);
             return button;
         }
-        case ControlKind::CheckBox: return new QCheckBox(text, &parent);
+        case ControlKind::CheckBox: return new GapCheckBox(text, &parent);
         case ControlKind::EditBox: {
             auto* box = new QLineEdit(text, &parent);
             if (spec.centred) box->setAlignment(Qt::AlignCenter);
@@ -71,37 +71,6 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget& parent) {
         case ControlKind::SerialPort: break;
     }
     return nullptr;
-}
-
-// Whether the five spaces of the check box caption, in the box's font, span
-// the interval box that lies over them.
-bool GapFits(const QWidget& intervalBox, const QCheckBox& box) {
-    const QString caption = box.text();
-    const QString gap(5, ' ');
-    const QString before = caption.left(caption.indexOf(gap));
-    QStyleOptionButton option;
-    option.initFrom(&box);
-    option.text = caption;
-    const int textLeft = box.x() + box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).x();
-    const QFontMetrics metrics(box.font());
-    return textLeft + metrics.horizontalAdvance(before) <= intervalBox.x() &&
-           textLeft + metrics.horizontalAdvance(before + gap) > intervalBox.geometry().right();
-}
-
-// The caption "每隔     秒自动刷新数据" was laid out for spaces half as wide
-// as a Chinese character. Where the window's face has narrower ones, the
-// interval box would cover "秒"; then take a Chinese face whose spaces make
-// room for it.
-void FitGapTo(const QWidget& intervalBox, QCheckBox& box) {
-    const QFont windowFont = box.font();
-    if (GapFits(intervalBox, box)) return;
-    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-        QFont font = windowFont;
-        font.setFamilies({family});
-        box.setFont(font);
-        if (GapFits(intervalBox, box)) return;
-    }
-    box.setFont(windowFont);
 }
 
 QString Text(const QObject& control) {
@@ -152,7 +121,7 @@ QtWindow::QtWindow() {
         controls_.emplace(std::string(spec.name), control);
     }
 
-    FitGapTo(Control<QWidget>(control::kIntervalBox), Control<QCheckBox>(control::kAutoRefreshBox));
+    Control<GapCheckBox>(control::kAutoRefreshBox).LeaveGapFor(Control<QWidget>(control::kIntervalBox));
     move(kWindowRect.left, kWindowRect.top);  // a window's position includes its frame
     setFixedSize(kWindowRect.width, kWindowRect.height);
 }

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -182,21 +181,27 @@ TEST_F(WindowTest, PortLabelIsBoldSixteenPixelsInAChineseFace) {
     EXPECT_NE(Child<QLabel>(control::kDeviceIdLabel)->font().weight(), QFont::Bold);
 }
 
-// "每隔[3]秒自动刷新数据": the interval box covers the five spaces and nothing else.
+// "每隔[3]秒自动刷新数据": none of the caption lies under the interval box, the
+// caption goes on at both sides of it, and its end is not cut off.
 TEST_F(WindowTest, IntervalBoxSitsInTheGapOfTheCheckBoxCaption) {
     auto* box = Child<QCheckBox>(control::kAutoRefreshBox);
     QWidget* interval = Child(control::kIntervalBox);
-    QStyleOptionButton option;
-    option.initFrom(box);
-    option.text = box->text();
-    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-    const QFontMetrics metrics(box->font());
-    const int textLeft = box->x() + contents.x();
-    const int gapStart = textLeft + metrics.horizontalAdvance(QString::fromUtf8("每隔"));
-    const int gapEnd = textLeft + metrics.horizontalAdvance(QString::fromUtf8("每隔     "));
-    EXPECT_LE(gapStart, interval->x());
-    EXPECT_GE(gapEnd, interval->geometry().right());
-    EXPECT_EQ(window().childAt(interval->geometry().center()), interval);  // drawn above the check box
+    EXPECT_EQ(box->text(), QString::fromUtf8("每隔     秒自动刷新数据"));
+    const QImage caption = box->grab().toImage();
+    const auto inkBetween = [&](int left, int right) {  // window coordinates, both included
+        for (int x = left; x <= right; ++x) {
+            for (int y = 0; y < caption.height(); ++y) {
+                if (qGray(caption.pixel(x - box->x(), y)) < 128) return true;
+            }
+        }
+        return false;
+    };
+    const QRect under = interval->geometry();
+    EXPECT_FALSE(inkBetween(under.left(), under.right()));
+    EXPECT_TRUE(inkBetween(under.left() - 6, under.left() - 1));    // 隔
+    EXPECT_TRUE(inkBetween(under.right() + 1, under.right() + 8));  // 秒
+    EXPECT_FALSE(inkBetween(box->geometry().right() - 1, box->geometry().right()));
+    EXPECT_EQ(window().childAt(under.center()), interval);  // drawn above the check box
 }
 
 TEST_F(WindowTest, LampPaintsTheColourItHolds) {
