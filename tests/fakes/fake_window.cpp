@@ -61,13 +61,21 @@ void FakeWindow::SetColour(std::string_view control, std::uint32_t colour) { At(
 
 void FakeWindow::DeleteRow(std::string_view list, int row) {
     At(list);
-    if (row >= 0 && row < static_cast<int>(rows.size())) rows.erase(rows.begin() + row);
+    if (row < 0 || row >= static_cast<int>(rows.size())) return;
+    spareRows_.push_back(std::move(rows[static_cast<size_t>(row)]));
+    rows.erase(rows.begin() + row);
 }
 
 void FakeWindow::InsertRow(std::string_view list, int row, std::string_view title) {
     At(list);
     if (row < 0 || row > static_cast<int>(rows.size())) row = static_cast<int>(rows.size());
-    rows.insert(rows.begin() + row, Row(std::string(title)));
+    if (spareRows_.empty()) {
+        rows.insert(rows.begin() + row, Row(std::string(title)));
+        return;
+    }
+    spareRows_.back().Reuse(title);
+    rows.insert(rows.begin() + row, std::move(spareRows_.back()));
+    spareRows_.pop_back();
 }
 
 void FakeWindow::SetCellText(std::string_view list, int row, int column, std::string_view text) {

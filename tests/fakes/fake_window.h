@@ -37,6 +37,11 @@ public:
         std::string& at(size_t column) { return cells_->at(column); }
         const std::string& at(size_t column) const { return cells_->at(column); }
         bool operator==(const Row& other) const { return *cells_ == *other.cells_; }
+        // Empties the cells, keeping their storage, and sets the title.
+        void Reuse(std::string_view title) {
+            for (std::string& cell : *cells_) cell.clear();
+            (*cells_)[0] = title;
+        }
 
     private:
         using Cells = std::array<std::string, 5>;
@@ -85,4 +90,5 @@ private:
     // pointer match skips hashing them (the map's nodes never move).
     std::array<std::pair<std::string_view, Control*>, 8> recent_{};
     size_t nextRecent_ = 0;
+    std::vector<Row> spareRows_;  // deleted rows, reused by the next inserts
 };
