@@ -114,7 +114,12 @@ QtWindow::QtWindow() {
                 widget = CreateWidget(spec, *this);
             }
             widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-            if (!spec.visible) widget->hide();
+            if (!spec.visible) {
+                widget->hide();
+                if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
+                    hiddenTexts_.emplace(std::string(spec.name), StoredText{ToUtf8(Text(*widget))});
+                }
+            }
             control = widget;
         }
         control->setObjectName(ToQString(spec.name));
@@ -166,10 +171,34 @@ void QtWindow::SetSelectedIndex(std::string_view control, int index) {
     box.setCurrentIndex(index >= 0 && index < box.count() ? index : -1);
 }
 
-std::string QtWindow::Content(std::string_view control) const { return ToUtf8(Text(*Find(control))); }
+std::string QtWindow::Content(std::string_view control) const {
+    const auto hidden = hiddenTexts_.find(control);
+    if (hidden != hiddenTexts_.end()) return hidden->second.text;
+    return ToUtf8(Text(*Find(control)));
+}
 
 void QtWindow::SetContent(std::string_view control, std::string_view text) {
-    SetText(*Find(control), ToQString(text));
+    const auto hidden = hiddenTexts_.find(control);
+    if (hidden == hiddenTexts_.end()) return SetText(*Find(control), ToQString(text));
+    hidden->second.text = text;
+    hidden->second.widgetBehind = true;
+    CatchUpHiddenBoxesLater();
+}
+
+void QtWindow::CatchUpHiddenBoxesLater() {
+    if (catchUpPosted_) return;
+    catchUpPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            catchUpPosted_ = false;
+            for (auto& [name, stored] : hiddenTexts_) {
+                if (!stored.widgetBehind) continue;
+                stored.widgetBehind = false;
+                SetText(*Find(name), ToQString(stored.text));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool QtWindow::Checked(std::string_view control) const { return Control<QCheckBox>(control).isChecked(); }

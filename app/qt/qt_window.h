@@ -52,7 +52,19 @@ private:
     RegisterRows& Rows(std::string_view list) const;
     [[noreturn]] static void Fail(std::string_view name);
 
+    void CatchUpHiddenBoxesLater();
+
     std::map<std::string, QObject*, std::less<>> controls_;
+    // The hidden edit boxes are the logic's storage, written on every
+    // received byte. Their texts live here; the widgets, which nobody sees,
+    // catch up once the handler has returned, so no text is laid out byte by
+    // byte.
+    struct StoredText {
+        std::string text;
+        bool widgetBehind = false;
+    };
+    std::map<std::string, StoredText, std::less<>> hiddenTexts_;
+    bool catchUpPosted_ = false;
     RegisterRows* rows_;
     RegisterListView* list_;
 };

@@ -45,8 +45,8 @@ void RegisterRows::DeleteRow(int row) {
 void RegisterRows::InsertRow(int row, const QString& title) {
     if (pendingDelete_ == row) {
         pendingDelete_.reset();
+        Changing(row);
         rows_[static_cast<size_t>(row)] = Row{title};
-        MarkChanged(row);
         return;
     }
     ApplyPendingDelete();
@@ -61,8 +61,8 @@ void RegisterRows::InsertRow(int row, const QString& title) {
 void RegisterRows::SetCell(int row, int column, const QString& text) {
     ApplyPendingDelete();
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= kColumns) return;
+    Changing(row);
     rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
-    MarkChanged(row);
 }
 
 QString RegisterRows::Title(int row) {
@@ -89,21 +89,29 @@ void RegisterRows::ApplyPendingDelete() {
 }
 
 void RegisterRows::ReportChanges() {
-    if (changedFirst_ < 0) return;
-    const QModelIndex first = index(changedFirst_, 0);
-    const QModelIndex last = index(changedLast_, kColumns - 1);
-    changedFirst_ = changedLast_ = -1;
-    emit dataChanged(first, last);
+    std::map<int, Row> before;
+    before.swap(before_);
+    // Runs of neighbouring rows that read differently, one signal each.
+    int first = -1;
+    int last = -1;
+    const auto report = [&] {
+        if (first >= 0) emit dataChanged(index(first, 0), index(last, kColumns - 1));
+        first = -1;
+    };
+    for (const auto& [row, was] : before) {
+        if (rows_[static_cast<size_t>(row)] == was) continue;
+        if (first >= 0 && row != last + 1) report();
+        if (first < 0) first = row;
+        last = row;
+    }
+    report();
 }
 
-void RegisterRows::MarkChanged(int row) {
-    changedFirst_ = changedFirst_ < 0 ? row : std::min(changedFirst_, row);
-    changedLast_ = std::max(changedLast_, row);
+void RegisterRows::Changing(int row) {
+    before_.try_emplace(row, rows_[static_cast<size_t>(row)]);
     SettleLater();
 }
 
-// One repaint for a whole rebuild: the view hears of the changes once the
-// logic's handler has returned.
 void RegisterRows::SettleLater() {
     if (settlePosted_) return;
     settlePosted_ = true;

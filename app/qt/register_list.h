@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QTreeView>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,9 @@
 // change of the row's texts, so the view keeps its selection and scroll
 // position and nothing flickers. A deleted row that is not re-inserted right
 // away goes for real before the next row operation or when control returns to
-// the event loop.
+// the event loop. The view hears of changed texts once the logic's handler has
+// returned, and only of rows that read differently from before, so a reply
+// repaints just the values that moved.
 class RegisterRows : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,13 +45,12 @@ private:
 
     void ApplyPendingDelete();
     void ReportChanges();
-    void MarkChanged(int row);
+    void Changing(int row);
     void SettleLater();
 
     std::vector<Row> rows_;
     std::optional<int> pendingDelete_;
-    int changedFirst_ = -1;  // rows whose texts changed since the view was told
-    int changedLast_ = -1;
+    std::map<int, Row> before_;  // rows changed since the view was told, as they were then
     bool settlePosted_ = false;
     bool restructuring_ = false;
 };

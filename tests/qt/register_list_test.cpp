@@ -69,6 +69,28 @@ TEST_F(RegisterListTest, RebuildingKeepsSelectionScrollAndCurrentRowQuietly) {
     EXPECT_EQ(model().index(30, 4).data().toString(), "g2c4");
 }
 
+// A reply repaints only the rows whose texts moved.
+TEST_F(RegisterListTest, RebuildReportsOnlyRowsThatReadDifferently) {
+    Rebuild(1);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+    Rebuild(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+
+    Rebuild(1);
+    window_.SetCellText(kList, 12, 1, "moved");
+    window_.DeleteRow(kList, 40);
+    window_.InsertRow(kList, 40, "changed title");
+    QCoreApplication::processEvents();
+    std::vector<std::pair<int, int>> rows;
+    for (const QList<QVariant>& signal : changed) {
+        rows.emplace_back(signal[0].toModelIndex().row(), signal[1].toModelIndex().row());
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{12, 12}, {40, 40}}));
+    EXPECT_EQ(model().index(40, 1).data().toString(), "");  // an inserted row starts with empty cells
+}
+
 // Rows that the logic deletes or inserts for real raise no current-item event either.
 TEST_F(RegisterListTest, RemovingTheCurrentRowRaisesNoCurrentItemEvent) {
     Rebuild(1);

@@ -16,6 +16,7 @@
 #include "app/qt/text.h"
 #include "app/window_layout.h"
 #include "link/link_state.h"
+#include "registers/register_map.h"
 #include "tests/qt/program_fixture.h"
 
 namespace {
@@ -101,6 +102,17 @@ TEST_F(WindowTest, HiddenControlsStayOutOfSightAndOutOfReach) {
         EXPECT_TRUE(hit != hidden && (hit == nullptr || !hidden->isAncestorOf(hit)));
     }
     EXPECT_EQ(window().childAt(Child(control::kPasswordBox)->geometry().center()), Child(control::kReadButton));
+}
+
+// The receive buffer is written on every byte; it reads back at once, and its
+// widget catches up by the time the event loop has run.
+TEST_F(WindowTest, HiddenBoxesReadBackExactlyWhatWasWritten) {
+    const std::string text = "1,3,100,0,1,";
+    window().SetContent(control::kReceiveBuffer, text);
+    EXPECT_EQ(window().Content(control::kReceiveBuffer), text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Child<QLineEdit>(control::kReceiveBuffer)->text(), ToQString(text));
+    EXPECT_EQ(window().Content(control::kRemarkTextBox), kRemarkText);
 }
 
 TEST_F(WindowTest, CaptionRectangleAndIcon) {
