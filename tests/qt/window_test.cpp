@@ -1,6 +1,7 @@
 // The main window as the user sees it: its controls, their kinds, places,
 // contents, lists and columns.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
