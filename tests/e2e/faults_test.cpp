@@ -1,0 +1,87 @@
+// A meter whose every third reply goes wrong on the line, polled by
+// auto-refresh: the table only ever shows whole replies, and the next good
+// reply after a bad one shows again.
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "app/control_names.h"
+#include "tests/e2e/end_to_end_fixture.h"
+
+namespace {
+
+struct FaultCase {
+    const char* option;
+    const char* interval;  // seconds between polls
+    bool ignored;          // the program counts the reply as ignored
+    bool stalls;           // no byte comes back, so the lamp stays red until a reconnect
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.option; }
+
+constexpr FaultCase kFaults[] = {
+    {"--bad-crc", "0.2", true, false},
+    {"--exception", "0.2", true, false},
+    {"--short", "0.2", true, false},
+    // Nothing arrives, so there is nothing to count; and connecting again starts the count afresh.
+    {"--silent", "0.2", false, true},
+    // Not damage: the whole reply comes, only slowly, over more than 0.1 s,
+    // which a poll must not cut into.
+    {"--gaps", "0.5", false, false},
+    {"--extra", "0.2", true, false},
+};
+
+class EndToEndFaults : public EndToEndTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EndToEndFaults, NoDamagedReplyIsShownAndTheNextGoodOneIs) {
+    const FaultCase& c = GetParam();
+    StartMeter({c.option, "3"});
+    StartProgram();
+    Connect();
+    TurnOnAutoRefresh(c.interval);
+
+    int faultsPassed = 0;
+    for (const unsigned long faulted : {3ul, 6ul}) {
+        SCOPED_TRACE("reply " + std::to_string(faulted));
+        ASSERT_TRUE(WaitFor([&] { return Replies().size() >= faulted; }));
+        ASSERT_EQ(Reply(faulted).faults, c.option + 2);
+        if (c.stalls) {
+            // The next polls hold back: no request goes out while the lamp is red.
+            const int ticks = autoRefreshTicks_;
+            ASSERT_TRUE(WaitFor([&] { return autoRefreshTicks_ >= ticks + 2; }));
+            EXPECT_EQ(Replies().size(), faulted);
+            EXPECT_EQ(window().Colour(control::kLamp), LampRed);
+            EXPECT_NE(LampToolTip().find("waiting for the meter's answer"), std::string::npos) << LampToolTip();
+            Reconnect();
+            TurnOnAutoRefresh(c.interval);
+        }
+        ASSERT_TRUE(WaitFor([&] { return TableShows(faulted + 1); })) << "rejected " << RejectedReplies();
+        ++faultsPassed;
+        EXPECT_EQ(RejectedReplies(), c.ignored ? faultsPassed : 0);
+    }
+
+    std::vector<RegisterValues> whole;
+    for (const TracedReply& reply : Replies()) {
+        if (CarriesWholeReply(reply)) whole.push_back(reply.values);
+    }
+    for (const TracedReply& reply : Replies()) {
+        if (CarriesWholeReply(reply)) continue;
+        ASSERT_EQ(std::find(whole.begin(), whole.end(), reply.values), whole.end())
+            << "reply " << reply.n << " repeats a good one; the test could not tell them apart";
+    }
+    for (const RegisterValues& shown : seen_) {
+        EXPECT_NE(std::find(whole.begin(), whole.end(), shown), whole.end()) << "a table no whole reply carried";
+    }
+    // Gaps and stray bytes after the reply leave the reply itself good to show.
+    if (CarriesWholeReply(Reply(3))) {
+        EXPECT_NE(std::find(seen_.begin(), seen_.end(), Reply(3).values), seen_.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryThirdReply, EndToEndFaults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             std::string name = info.param.option + 2;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
