@@ -16,11 +16,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QAVN_M30517_MainWindow";
 
-// List events held back while a title edit is open, so that the end of the
-// edit reaches the program first.
-constexpr UINT kDeferredListFocus = WM_APP + 1;
-constexpr UINT kDeferredCurrentItem = WM_APP + 2;
-
 using Handler = void (*)(Host&);
 
 constexpr auto kClicks = std::to_array<std::pair<std::string_view, Handler>>({
@@ -47,7 +42,6 @@ struct Frame {
     MainWindow& window;
     Host& host;
     bool created = false;  // OnWindowCreated has run
-    bool editing = false;  // a title edit is open
 };
 
 void OnCommand(Frame& frame, WPARAM wParam) {
@@ -60,32 +54,17 @@ void OnCommand(Frame& frame, WPARAM wParam) {
     }
 }
 
-void ListFocus(Frame& frame, HWND self) {
-    if (frame.editing) {
-        PostMessageW(self, kDeferredListFocus, 0, 0);
-    } else {
-        OnListFocus(frame.host);
-    }
-}
-
-void CurrentItemChanged(Frame& frame, HWND self) {
-    if (frame.editing) {
-        PostMessageW(self, kDeferredCurrentItem, 0, 0);
-    } else {
-        OnCurrentItemChanged(frame.host);
-    }
-}
-
-LRESULT OnNotify(Frame& frame, HWND self, const NMHDR& header) {
+// The list view ends a title edit (LVN_ENDLABELEDIT) before the focus returns
+// to it (NM_SETFOCUS) or another row becomes current, so the program hears of
+// the end first, with the typed title already in place.
+LRESULT OnNotify(Frame& frame, const NMHDR& header) {
     const std::string_view name = frame.window.NameOf(header.idFrom);
     if (name != control::kRegisterList) return 0;
     switch (header.code) {
     case LVN_BEGINLABELEDITW:
-        frame.editing = true;
         OnEditBegin(frame.host, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
         return FALSE;  // let the edit begin
     case LVN_ENDLABELEDITW: {
-        frame.editing = false;
         const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW&>(header).item;
         if (item.pszText == nullptr) return FALSE;  // cancelled: no end event
         frame.window.StoreTitle(name, item.iItem, item.pszText);
@@ -96,11 +75,11 @@ LRESULT OnNotify(Frame& frame, HWND self, const NMHDR& header) {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         const bool gainedFocus = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
                                  (change.uOldState & LVIS_FOCUSED) == 0;
-        if (gainedFocus && !frame.window.ChangingRows()) CurrentItemChanged(frame, self);
+        if (gainedFocus && !frame.window.ChangingRows()) OnCurrentItemChanged(frame.host);
         return 0;
     }
     case NM_SETFOCUS:
-        ListFocus(frame, self);
+        OnListFocus(frame.host);
         return 0;
     default:
         return 0;
@@ -141,15 +120,9 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
         OnCommand(*frame, wParam);
         return 0;
     case WM_NOTIFY:
-        return OnNotify(*frame, self, *reinterpret_cast<const NMHDR*>(lParam));
+        return OnNotify(*frame, *reinterpret_cast<const NMHDR*>(lParam));
     case WM_TIMER:
         if (const Handler handler = Find(kTicks, frame->window.NameOf(wParam))) handler(frame->host);
-        return 0;
-    case kDeferredListFocus:
-        OnListFocus(frame->host);
-        return 0;
-    case kDeferredCurrentItem:
-        OnCurrentItemChanged(frame->host);
         return 0;
     default:
         return DefWindowProcW(self, message, wParam, lParam);

@@ -4,9 +4,9 @@
 // edits a title through the list view's own edit box. Checks what the
 // simulated meter's trace file says was sent and answered.
 //
-//   e2e_driver session TRACE   connect on COM9, read, compare, edit a register
-//   e2e_driver restored        a new start shows the remembered COM9
-//   e2e_driver close           closes the window
+//   e2e_driver session TRACE N   connect on COMn, read, compare, edit a register
+//   e2e_driver restored N        a new start shows the remembered COMn
+//   e2e_driver close             closes the window
 //
 // Prints one "PASS name" or "FAIL name: why" line per check; the exit code is
 // the number of failures.
@@ -40,7 +40,6 @@ namespace {
 using Registers = std::array<std::uint16_t, 50>;
 using namespace std::chrono_literals;
 
-constexpr int kPortIndex = 8;  // COM9, linked to the simulator
 constexpr int kEditedRegister = 0x09;  // nominal capacity, maximum 10000
 constexpr const char* kTypedValue = "12000";  // above the maximum
 constexpr int kWrittenValue = 10000;
@@ -251,18 +250,19 @@ std::optional<std::string> Remembered(std::string_view path) {
     return Narrow(value);
 }
 
-void Session(const Target& target, const std::wstring& tracePath) {
+void Session(const Target& target, const std::wstring& tracePath, int port) {
     Check(SendMessageW(target[control::kPortNumber], CB_GETCURSEL, 0, 0) == 0, "first start selects COM1");
     Check(!Remembered(kModbusComPath), "first start finds nothing remembered");
 
-    SendMessageW(target[control::kPortNumber], CB_SETCURSEL, kPortIndex, 0);
+    // A selection change runs no code of the program: setting it is all a user's pick does.
+    SendMessageW(target[control::kPortNumber], CB_SETCURSEL, static_cast<WPARAM>(port - 1), 0);
     SendMessageW(target[control::kConnectButton], BM_CLICK, 0, 0);
     Check(TextOf(target[control::kConnectButton]) == kDisconnectCaption, "connect turns the button to disconnect",
           TextOf(target[control::kConnectButton]));
     Check(WaitFor([&] { return LampOnScreen(target) == LampGreen; }, 5s), "the lamp shows green after connecting",
           ColourText(LampOnScreen(target)));
-    Check(Remembered(kModbusComPath) == "8" && Remembered(kModbusIdPath) == "0",
-          "connecting stores COM9 and address 1 in the registry",
+    Check(Remembered(kModbusComPath) == DecimalText(port - 1) && Remembered(kModbusIdPath) == "0",
+          "connecting stores the COM port and address 1 in the registry",
           Remembered(kModbusComPath).value_or("none") + ", " + Remembered(kModbusIdPath).value_or("none"));
 
     RemoteList list(target, target[control::kRegisterList]);
@@ -307,10 +307,10 @@ void Session(const Target& target, const std::wstring& tracePath) {
     }
 }
 
-void Restored(const Target& target) {
-    Check(SendMessageW(target[control::kPortNumber], CB_GETCURSEL, 0, 0) == kPortIndex &&
-              TextOf(target[control::kPortNumber]) == "9",
-          "a new start selects the remembered COM9", TextOf(target[control::kPortNumber]));
+void Restored(const Target& target, int port) {
+    Check(SendMessageW(target[control::kPortNumber], CB_GETCURSEL, 0, 0) == port - 1 &&
+              TextOf(target[control::kPortNumber]) == DecimalText(port),
+          "a new start selects the remembered COM port", TextOf(target[control::kPortNumber]));
     Check(TextOf(target[control::kDeviceId]) == "1", "a new start selects the remembered address 1",
           TextOf(target[control::kDeviceId]));
     Check(TextOf(target[control::kBaudRate]) == "9600", "the baud rate starts at 9600",
@@ -327,14 +327,14 @@ int wmain(int argc, wchar_t** argv) {
     Check(target->controls.size() == 19, "every visible and hidden control is where the layout puts it",
           DecimalText(static_cast<long long>(target->controls.size())) + " found");
 
-    if (command == L"session" && argc > 2) {
-        Session(*target, argv[2]);
-    } else if (command == L"restored") {
-        Restored(*target);
+    if (command == L"session" && argc > 3) {
+        Session(*target, argv[2], _wtoi(argv[3]));
+    } else if (command == L"restored" && argc > 2) {
+        Restored(*target, _wtoi(argv[2]));
     } else if (command == L"close") {
         PostMessageW(target->frame, WM_CLOSE, 0, 0);
     } else {
-        std::fprintf(stderr, "usage: e2e_driver session TRACE | restored | close\n");
+        std::fprintf(stderr, "usage: e2e_driver session TRACE N | restored N | close\n");
         return 2;
     }
     return failures;

@@ -1,0 +1,419 @@
+// The Win32 window on the real controls, with the serial port and the
+// settings store faked: layout, the operations of the Window interface, and
+// which handler each message reaches, in which order.
+#include "app/win32/main_window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/control_names.h"
+#include "app/startup.h"
+#include "app/win32/main_frame.h"
+#include "app/win32/wide_text.h"
+#include "app/window_layout.h"
+#include "link/request_frames.h"
+#include "registers/register_map.h"
+#include "tests/fakes/fake_serial_port.h"
+#include "tests/fakes/fake_settings_store.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace control;
+
+std::string ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return Narrow(name);
+}
+
+Bytes WriteRequest(int slave, int address, int value) {
+    LinkState link;
+    BuildWriteRequest(link, slave, address, value);
+    return *link.requestFrame;
+}
+
+bool IsWrite(const Bytes& frame) { return frame.size() == 8 && frame[1] == 6; }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitGlobals(host.link);
+        frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
+        ASSERT_NE(frame, nullptr);
+        ShowWindow(frame, SW_SHOW);
+    }
+    void TearDown() override {
+        DestroyWindow(frame);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // Runs the message loop until the condition holds, at most `bound`.
+    static bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return true;
+    }
+
+    void Click(std::string_view control) { SendMessageW(window.Handle(control), BM_CLICK, 0, 0); }
+
+    void FillRows() {
+        for (int row = 0; row < 50; ++row) window.InsertRow(kRegisterList, row, "00100");
+    }
+
+    HWND List() const { return window.Handle(kRegisterList); }
+
+    // Opens the in-place editor on a row's title and types into it.
+    HWND EditTitle(int row, const wchar_t* typed) {
+        SetFocus(List());
+        auto edit = reinterpret_cast<HWND>(SendMessageW(List(), LVM_EDITLABELW, static_cast<WPARAM>(row), 0));
+        if (edit != nullptr) SetWindowTextW(edit, typed);
+        return edit;
+    }
+
+    MainWindow window;
+    FakeSerialPort port;
+    FakeSettingsStore store;
+    Host host{LinkState{}, window, port, store};
+    HWND frame = nullptr;
+};
+
+TEST_F(MainWindowTest, FrameHasTheCaptionAndOuterRectangle) {
+    wchar_t caption[256] = {};
+    GetWindowTextW(frame, caption, 256);
+    EXPECT_EQ(Narrow(caption), kWindowCaption);
+    RECT outer;
+    GetWindowRect(frame, &outer);
+    EXPECT_EQ(outer.left, kWindowRect.left);
+    EXPECT_EQ(outer.top, kWindowRect.top);
+    EXPECT_EQ(outer.right - outer.left, kWindowRect.width);
+    EXPECT_EQ(outer.bottom - outer.top, kWindowRect.height);
+}
+
+TEST_F(MainWindowTest, EveryControlIsBuiltAsTheLayoutGivesIt) {
+    struct Expected {
+        const char* className;
+        LONG style;  // bits that must be set
+    };
+    const auto expected = [](ControlKind kind) -> Expected {
+        switch (kind) {
+        case ControlKind::Label: return {"Static", 0};
+        case ControlKind::DropDownList: return {"ComboBox", CBS_DROPDOWNLIST};
+        case ControlKind::Lamp: return {"Static", SS_OWNERDRAW};
+        case ControlKind::PushButton: return {"Button", BS_PUSHBUTTON};
+        case ControlKind::CheckBox: return {"Button", BS_AUTOCHECKBOX};
+        case ControlKind::EditBox: return {"Edit", ES_AUTOHSCROLL};
+        case ControlKind::PasswordBox: return {"Edit", ES_PASSWORD};
+        case ControlKind::MultiLineEditBox: return {"Edit", ES_MULTILINE};
+        case ControlKind::ListView: return {"SysListView32", LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS};
+        default: return {"", 0};
+        }
+    };
+    int built = 0;
+    for (const ControlSpec& spec : WindowControls()) {
+        if (spec.kind == ControlKind::Timer || spec.kind == ControlKind::SerialPort) continue;
+        SCOPED_TRACE(std::string(spec.name));
+        HWND control = window.Handle(spec.name);
+        ASSERT_NE(control, nullptr);
+        ++built;
+        const Expected want = expected(spec.kind);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        EXPECT_EQ(ClassOf(control), want.className);
+        EXPECT_EQ(style & want.style, want.style);
+        EXPECT_EQ((style & WS_VISIBLE) != 0, spec.visible);
+        if (ClassOf(control) == "Edit") {
+            EXPECT_EQ((style & ES_CENTER) != 0, spec.centred);
+        }
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_EQ(place.left, spec.left);
+        EXPECT_EQ(place.top, spec.top);
+        EXPECT_EQ(place.right - place.left, spec.width);
+        if (spec.kind != ControlKind::DropDownList) {
+            EXPECT_EQ(place.bottom - place.top, spec.height);
+        }
+    }
+    EXPECT_EQ(built, 19);
+}
+
+TEST_F(MainWindowTest, ControlsStartWithTheirTexts) {
+    for (const ControlSpec& spec : WindowControls()) {
+        SCOPED_TRACE(std::string(spec.name));
+        switch (spec.kind) {
+        case ControlKind::Label:
+        case ControlKind::PushButton:
+        case ControlKind::CheckBox:
+            EXPECT_EQ(window.Caption(spec.name), spec.text);
+            break;
+        case ControlKind::EditBox:
+        case ControlKind::MultiLineEditBox:
+            EXPECT_EQ(window.Content(spec.name), spec.text);
+            break;
+        case ControlKind::PasswordBox:
+            EXPECT_EQ(window.Content(spec.name), DevicePassword());
+            EXPECT_EQ(SendMessageW(window.Handle(spec.name), EM_GETPASSWORDCHAR, 0, 0), L'*');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, DropDownListsOfferTheirItems) {
+    for (std::string_view name : {kPortNumber, kDeviceId, kBaudRate}) {
+        SCOPED_TRACE(std::string(name));
+        HWND box = window.Handle(name);
+        const auto items = ListItems(name);
+        ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            window.SetSelectedIndex(name, static_cast<int>(i));
+            EXPECT_EQ(window.CurrentText(name), items[i]);
+        }
+    }
+    EXPECT_EQ(window.CurrentText(kBaudRate), "115200");
+}
+
+TEST_F(MainWindowTest, SelectionOutsideTheListLeavesNoItemSelected) {
+    for (int index : {-1, 20, 99}) {
+        window.SetSelectedIndex(kPortNumber, 3);
+        window.SetSelectedIndex(kPortNumber, index);
+        EXPECT_EQ(window.SelectedIndex(kPortNumber), -1) << index;
+        EXPECT_EQ(window.CurrentText(kPortNumber), "") << index;
+    }
+}
+
+TEST_F(MainWindowTest, CreationRanOnWindowCreatedBeforeAnythingElse) {
+    EXPECT_EQ(host.link.maxTable, SplitTableText(kMaxText));
+    EXPECT_EQ(host.link.remarkTable, SplitTableText(kRemarkText));
+    EXPECT_EQ(window.CurrentText(kPortNumber), "1");
+    EXPECT_EQ(window.CurrentText(kBaudRate), "9600");
+    EXPECT_EQ(window.Colour(kLamp), 0u);
+    EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(port.openCalls, 0);
+    EXPECT_TRUE(port.sent.empty());
+}
+
+TEST_F(MainWindowTest, ListHasItsFiveColumns) {
+    int column = 0;
+    for (const ColumnSpec& spec : RegisterListColumns()) {
+        wchar_t title[64] = {};
+        LVCOLUMNW entry{};
+        entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        entry.pszText = title;
+        entry.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
+        EXPECT_EQ(Narrow(title), spec.title);
+        EXPECT_EQ(entry.cx, spec.width);
+        const int format = spec.alignment == ColumnAlignment::Left     ? LVCFMT_LEFT
+                           : spec.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER
+                                                                        : LVCFMT_RIGHT;
+        EXPECT_EQ(entry.fmt & LVCFMT_JUSTIFYMASK, format) << column;
+        ++column;
+    }
+}
+
+TEST_F(MainWindowTest, IntervalBoxLiesAboveTheCheckBox) {
+    RECT box;
+    GetWindowRect(window.Handle(kIntervalBox), &box);
+    POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(frame, &centre);
+    EXPECT_EQ(ChildWindowFromPointEx(frame, centre, CWP_SKIPINVISIBLE), window.Handle(kIntervalBox));
+}
+
+TEST_F(MainWindowTest, PortLabelIsBoldSixteenPixelsGb2312) {
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HFONT>(SendMessageW(window.Handle(kPortLabel), WM_GETFONT, 0, 0));
+    ASSERT_NE(handle, nullptr);
+    GetObjectW(handle, sizeof font, &font);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_EQ(font.lfHeight, -16);
+    EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+    auto other = reinterpret_cast<HFONT>(SendMessageW(window.Handle(kDeviceIdLabel), WM_GETFONT, 0, 0));
+    EXPECT_NE(other, handle);
+}
+
+TEST_F(MainWindowTest, TextsAndStatesReadBackExactly) {
+    const std::string texts[] = {"", "12,3,100", std::string(kWindowCaption), "a//b////c"};
+    for (const std::string& text : texts) {
+        window.SetContent(kReceiveBuffer, text);
+        EXPECT_EQ(window.Content(kReceiveBuffer), text);
+        window.SetContent(kRemarkTextBox, text);
+        EXPECT_EQ(window.Content(kRemarkTextBox), text);
+    }
+    window.SetCaption(kConnectButton, kDisconnectCaption);
+    EXPECT_EQ(window.Caption(kConnectButton), kDisconnectCaption);
+    for (std::uint32_t colour : {LampGreen, LampRed, LampGray, 0u}) {
+        window.SetColour(kLamp, colour);
+        EXPECT_EQ(window.Colour(kLamp), colour);
+    }
+    window.SetChecked(kAutoRefreshBox, true);
+    EXPECT_TRUE(window.Checked(kAutoRefreshBox));
+    window.SetChecked(kAutoRefreshBox, false);
+    EXPECT_FALSE(window.Checked(kAutoRefreshBox));
+}
+
+TEST_F(MainWindowTest, RowsAreInsertedFilledAndDeletedByIndex) {
+    window.InsertRow(kRegisterList, 0, "first");
+    window.InsertRow(kRegisterList, 0, "second");
+    window.SetCellText(kRegisterList, 1, 4, "备注");
+    EXPECT_EQ(window.RowTitle(kRegisterList, 0), "second");
+    EXPECT_EQ(window.RowTitle(kRegisterList, 1), "first");
+    wchar_t remark[32] = {};
+    ListView_GetItemText(List(), 1, 4, remark, 32);
+    EXPECT_EQ(Narrow(remark), "备注");
+    window.DeleteRow(kRegisterList, 5);
+    window.DeleteRow(kRegisterList, -1);
+    EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 2);
+    window.DeleteRow(kRegisterList, 0);
+    EXPECT_EQ(window.RowTitle(kRegisterList, 0), "first");
+    const std::string longTitle(300, '7');
+    window.InsertRow(kRegisterList, 1, longTitle);
+    EXPECT_EQ(window.RowTitle(kRegisterList, 1), longTitle);
+}
+
+TEST_F(MainWindowTest, ButtonClicksReachTheirHandlers) {
+    Click(kConnectButton);
+    EXPECT_TRUE(port.isOpen);
+    EXPECT_EQ(window.Caption(kConnectButton), kDisconnectCaption);
+    EXPECT_EQ(window.Colour(kLamp), LampGreen);
+    EXPECT_EQ(window.Content(kPasswordBox), DevicePassword());
+
+    Click(kReadButton);
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0].size(), 8u);
+    EXPECT_EQ(window.Colour(kLamp), LampRed);
+
+    Click(kPasswordButton);
+    ASSERT_EQ(port.sent.size(), 2u);
+    EXPECT_EQ(std::string(port.sent[1].begin(), port.sent[1].end()), "pwd=" + DevicePassword());
+
+    Click(kConnectButton);
+    EXPECT_FALSE(port.isOpen);
+    EXPECT_EQ(window.Colour(kLamp), LampGray);
+}
+
+TEST_F(MainWindowTest, CheckBoxClickStartsTheRefreshTimer) {
+    Click(kConnectButton);
+    window.SetContent(kIntervalBox, "0.02");
+    Click(kAutoRefreshBox);
+    EXPECT_TRUE(window.Checked(kAutoRefreshBox));
+    // The lamp gate lets one request out until a byte comes back.
+    EXPECT_TRUE(PumpUntil([&] { return port.sent.size() == 1; }, 2s));
+    Deliver(host, {1});
+    EXPECT_TRUE(PumpUntil([&] { return port.sent.size() == 2; }, 2s));
+}
+
+TEST_F(MainWindowTest, TypingAnIntervalRestartsTheRunningTimer) {
+    Click(kConnectButton);
+    Click(kAutoRefreshBox);  // ticking every 3 s
+    SendMessageW(window.Handle(kIntervalBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.02"));
+    EXPECT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 1s));
+}
+
+TEST_F(MainWindowTest, AcceptedTitleEditIsWrittenWithTheTypedValue) {
+    Click(kConnectButton);
+    FillRows();
+    HWND edit = EditTitle(9, L"12000");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(host.link.receivePaused, 1);
+
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
+    EXPECT_EQ(port.sent.front(), WriteRequest(1, 9, 10000));
+    EXPECT_EQ(window.RowTitle(kRegisterList, 9), "12000");
+    EXPECT_EQ(host.link.editedRow, 9);
+    EXPECT_EQ(host.link.writePending, 0);
+}
+
+TEST_F(MainWindowTest, ClickingAnotherRowEndsTheEditAndWritesTheTypedValue) {
+    Click(kConnectButton);
+    FillRows();
+    ASSERT_NE(EditTitle(4, L"321"), nullptr);
+
+    RECT row{};
+    row.left = LVIR_LABEL;
+    SendMessageW(List(), LVM_GETITEMRECT, 12, reinterpret_cast<LPARAM>(&row));
+    const LPARAM point = MAKELPARAM(row.left + 5, (row.top + row.bottom) / 2);
+    SendMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(List(), WM_LBUTTONUP, 0, point);
+    ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
+    EXPECT_EQ(port.sent.front(), WriteRequest(1, 4, 321));
+    EXPECT_EQ(window.RowTitle(kRegisterList, 4), "321");
+}
+
+TEST_F(MainWindowTest, CancelledTitleEditWritesNothing) {
+    Click(kConnectButton);
+    FillRows();
+    HWND edit = EditTitle(3, L"555");
+    ASSERT_NE(edit, nullptr);
+
+    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    // The list regains the focus and arms the read-back, which goes out.
+    ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
+    for (const Bytes& frame : port.sent) EXPECT_FALSE(IsWrite(frame));
+    EXPECT_EQ(window.RowTitle(kRegisterList, 3), "00100");
+    EXPECT_EQ(host.link.writePending, 0);
+}
+
+TEST_F(MainWindowTest, MovingToAnotherRowWritesThePendingEdit) {
+    Click(kConnectButton);
+    FillRows();
+    window.SetCellText(kRegisterList, 2, 0, "77");
+    host.link.writePending = 1;
+    host.link.editedRow = 2;
+
+    ListView_SetItemState(List(), 5, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0], WriteRequest(1, 2, 77));
+}
+
+TEST_F(MainWindowTest, RowsChangedByTheLogicRaiseNoCurrentItemEvent) {
+    Click(kConnectButton);
+    FillRows();
+    ListView_SetItemState(List(), 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    host.link.writePending = 1;
+    host.link.editedRow = 1;
+
+    // As a decoded reply rebuilds the table: each row deleted and inserted again.
+    for (int row = 0; row < 50; ++row) {
+        window.DeleteRow(kRegisterList, row);
+        window.InsertRow(kRegisterList, row, "00200");
+        window.SetCellText(kRegisterList, row, 1, "2.00");
+    }
+    EXPECT_TRUE(port.sent.empty());
+    EXPECT_EQ(host.link.writePending, 1);
+}
+
+// Remembered settings are applied while the window is created.
+class RememberedMainWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        store.values[std::string(kModbusComPath)] = "4";
+        store.values[std::string(kModbusIdPath)] = "6";
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(RememberedMainWindowTest, CreationSelectsTheRememberedChoices) {
+    EXPECT_EQ(window.CurrentText(kPortNumber), "5");
+    EXPECT_EQ(window.CurrentText(kDeviceId), "7");
+}
+
+}  // namespace

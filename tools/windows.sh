@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# The Windows program: cross-built with MinGW-w64 into one static .exe and
+# tested under Wine.
+#
+#   tools/windows.sh setup   installs the Debian packages below that are missing
+#   tools/windows.sh build   builds the release .exe into dist/windows/
+#   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine,
+#                            then the end-to-end test: the .exe under Wine in
+#                            Xvfb, talking on COMn to the simulated meter
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  g++-mingw-w64-x86-64 googletest
+  wine wine64 xvfb xauth
+  libmodbus-dev
+)
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-win
+gtest_src=/usr/src/googletest
+gtest_prefix=$build/googletest
+jobs=2
+exe_name=qavn_meter_host.exe
+
+setup() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# GoogleTest from Debian's sources, built once for MinGW.
+googletest() {
+  [ -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return 0
+  cmake -G Ninja -S "$gtest_src" -B "$build/googletest-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
+  cmake --build "$build/googletest-build" -j"$jobs" --target install >/dev/null
+}
+
+configure() {
+  googletest
+  cmake -G Ninja -S "$root" -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DQAVN_CORE_ONLY=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+}
+
+build_release() {
+  configure
+  cmake --build "$build" -j"$jobs" --target qavn_meter_host
+  mkdir -p "$root/dist/windows"
+  x86_64-w64-mingw32-strip -o "$root/dist/windows/$exe_name" "$build/app/win32/$exe_name"
+  echo "built $root/dist/windows/$exe_name"
+}
+
+# --- test --------------------------------------------------------------------
+
+passed=0
+failed=0
+work=
+xvfb_pid=
+sim_pid=
+app_pid=
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  if [ -n "$work" ]; then
+    WINEPREFIX=$work/prefix timeout 20 wineserver -k 2>/dev/null || true
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+  return 0
+}
+
+# Z:\path\to\file for a file of this machine.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Adds a gtest run's counts from its closing lines.
+count_gtest() {
+  local log=$1 ok bad
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${ok:-0}))
+  failed=$((failed + ${bad:-0}))
+  [ -n "$ok$bad" ] || failed=$((failed + 1))  # it did not even finish
+}
+
+run_gtest() {
+  local name=$1 log=$work/$1.log
+  echo "== $name under Wine"
+  timeout 300 wine "$build/tests/${2}$name.exe" >"$log" 2>&1 || true
+  grep -E '^\[  (FAILED|PASSED) ' "$log" || tail -n 20 "$log"
+  count_gtest "$log"
+}
+
+# Counts the driver's PASS / FAIL lines.
+drive() {
+  local log=$work/driver.log
+  timeout 120 wine "$build/tests/win32/e2e_driver.exe" "$@" >"$log" 2>>"$work/wine.log" || true
+  cat "$log"
+  passed=$((passed + $(grep -c '^PASS ' "$log" || true)))
+  failed=$((failed + $(grep -c '^FAIL ' "$log" || true)))
+}
+
+check() {
+  if [ "$1" = ok ]; then
+    echo "PASS $2"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $2"
+    failed=$((failed + 1))
+  fi
+}
+
+start_program() {
+  wine "$build/app/win32/$exe_name" >>"$work/wine.log" 2>&1 &
+  app_pid=$!
+}
+
+# Waits for the program to end after its window was closed; checks exit code 0.
+program_ended() {
+  local deadline=$((SECONDS + 30)) code=
+  while kill -0 "$app_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.2; done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    check fail "closing the window ends the program"
+  else
+    wait "$app_pid" && code=0 || code=$?
+    [ "$code" = 0 ] && check ok "closing the window ends the program with exit code 0" ||
+      check fail "closing the window ends the program with exit code 0 (got $code)"
+  fi
+  app_pid=
+}
+
+end_to_end() {
+  echo "== end to end: the .exe under Wine in Xvfb, on COM$com with the simulated meter"
+  local trace=$work/trace deadline=$((SECONDS + 20))
+  "$work/meter_sim" --link "$WINEPREFIX/dosdevices/com$com" --freeze --trace "$trace" \
+    >"$work/sim.out" 2>"$work/sim.log" &
+  sim_pid=$!
+  until grep -q '^ready ' "$work/sim.out" || ((SECONDS > deadline)); do sleep 0.1; done
+  if ! grep -q '^ready ' "$work/sim.out"; then
+    check fail "the simulated meter starts"
+    cat "$work/sim.log"
+    return
+  fi
+
+  start_program
+  drive session "$(windows_path "$trace")" "$com"
+  drive close
+  program_ended
+
+  # What the registry keeps after the program has ended.
+  local stored
+  stored=$(timeout 60 wine reg query 'HKCU\Software\QAVN_30517' 2>>"$work/wine.log" | tr -d '\r')
+  grep -Eq 'Modbus_com +REG_SZ +'"$((com - 1))"'$' <<<"$stored" && grep -Eq 'Modbus_id +REG_SZ +0$' <<<"$stored" &&
+    check ok "the registry keeps Modbus_com $((com - 1)) and Modbus_id 0 as strings" ||
+    { check fail "the registry keeps Modbus_com $((com - 1)) and Modbus_id 0 as strings"; echo "$stored"; }
+
+  start_program
+  drive restored "$com"
+  drive close
+  program_ended
+}
+
+test_all() {
+  trap cleanup EXIT
+  work=$(mktemp -d /tmp/qavn-windows.XXXXXX)
+  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+
+  # Wine's desktop process starts with the first Wine program and keeps its
+  # display, so the X server comes first.
+  Xvfb -displayfd 3 -screen 0 1024x1000x24 3>"$work/display" >>"$work/wine.log" 2>&1 &
+  xvfb_pid=$!
+  local deadline=$((SECONDS + 20))
+  until [ -s "$work/display" ] || ((SECONDS > deadline)); do sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display")
+
+  # The Wine prefix comes up while the code compiles.
+  (timeout 180 wineboot -i && timeout 120 wineserver -w) >>"$work/wine.log" 2>&1 &
+  local boot=$!
+
+  configure
+  cmake --build "$build" -j"$jobs" --target core_tests win32_tests e2e_driver qavn_meter_host
+  g++ -std=c++20 -O1 -o "$work/meter_sim" "$root"/tools/meter_sim/*.cpp $(pkg-config --cflags --libs libmodbus)
+
+  wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
+  # No window manager in Xvfb: unmanaged windows close without waiting for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/wine.log" 2>&1
+
+  run_gtest core_tests ""
+  run_gtest win32_tests win32/
+
+  # The first COM number from 9 on that Wine has not given to a device.
+  com=9
+  while [ -e "$WINEPREFIX/dosdevices/com$com" ] && ((com < 20)); do com=$((com + 1)); done
+  end_to_end
+
+  echo "$passed passed, $failed failed"
+  ((failed == 0))
+}
+
+case "${1:-}" in
+  setup) setup ;;
+  build) build_release ;;
+  test) test_all ;;
+  *)
+    echo "usage: $0 setup | build | test" >&2
+    exit 2
+    ;;
+esac
