@@ -6,6 +6,7 @@
 #include "app/control_names.h"
 #include "app/qt/event_table.h"
 #include "app/qt/port_tool_tip.h"
+#include "app/qt/text.h"
 #include "app/startup.h"
 
 namespace {
@@ -20,7 +21,7 @@ LinkState InitialisedGlobals() {
 
 Program::Program()
     : host_{InitialisedGlobals(), window_, port_, store_}, port_(store_), bindings_(new QObject(&window_)) {
-    port_.setObjectName(QString::fromUtf8(control::kSerialPort.data(), control::kSerialPort.size()));
+    port_.setObjectName(ToQString(control::kSerialPort));
     BindEvents(window_, port_, host_, *bindings_);
     KeepPortToolTip(window_.Control<QComboBox>(control::kPortNumber), store_);
     OnWindowCreated(host_);

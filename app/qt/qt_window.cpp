@@ -99,7 +99,6 @@ QtWindow::QtWindow() {
     setFont(windowFont);
 
     rows_ = new RegisterRows(this);
-    list_ = nullptr;
     for (const ControlSpec& spec : WindowControls()) {
         QObject* control = nullptr;
         if (spec.kind == ControlKind::Timer) {

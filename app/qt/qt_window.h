@@ -65,6 +65,6 @@ private:
     };
     std::map<std::string, StoredText, std::less<>> hiddenTexts_;
     bool catchUpPosted_ = false;
-    RegisterRows* rows_;
-    RegisterListView* list_;
+    RegisterRows* rows_ = nullptr;
+    RegisterListView* list_ = nullptr;
 };

@@ -71,11 +71,6 @@ QString RegisterRows::Title(int row) {
     return rows_[static_cast<size_t>(row)][0];
 }
 
-int RegisterRows::Count() {
-    ApplyPendingDelete();
-    return static_cast<int>(rows_.size());
-}
-
 void RegisterRows::ApplyPendingDelete() {
     if (!pendingDelete_) return;
     ReportChanges();  // row numbers of the changed range shift with the delete

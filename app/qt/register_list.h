@@ -27,7 +27,6 @@ public:
     void InsertRow(int row, const QString& title);
     void SetCell(int row, int column, const QString& text);
     QString Title(int row);
-    int Count();
 
     // True while the logic inserts or removes rows for real; the view raises
     // no current-item event for what that does to the current row.

@@ -133,6 +133,15 @@ TEST_F(SerialLineTest, FailedOpenTellsPortDeviceAndReasonOnTheLamp) {
     EXPECT_NE(tip.find(reason), std::string::npos) << tip;
 }
 
+TEST_F(SerialLineTest, PortNumberToolTipNamesTheDeviceItOpens) {
+    Store("Ports/COM3", "/dev/qavn-elsewhere");
+    const auto tip = [&] { return ToUtf8(window().Control<QWidget>(control::kPortNumber).toolTip()); };
+    EXPECT_NE(tip().find(meter_.SlavePath()), std::string::npos) << tip();
+    window().SetSelectedIndex(control::kPortNumber, 2);
+    EXPECT_NE(tip().find("COM3"), std::string::npos) << tip();
+    EXPECT_NE(tip().find("/dev/qavn-elsewhere"), std::string::npos) << tip();
+}
+
 TEST_F(SerialLineTest, LostDeviceDisconnects) {
     Connect();
     meter_.CloseMaster();

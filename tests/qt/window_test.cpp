@@ -77,6 +77,10 @@ TEST_F(WindowTest, EveryControlHasItsNameKindPlaceAndContent) {
         if (widget == nullptr) continue;
         EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
         EXPECT_EQ(widget->isVisible(), spec.visible);
+        if (spec.visible) {
+            const bool takesFocus = spec.kind != ControlKind::Label && spec.kind != ControlKind::Lamp;
+            EXPECT_EQ(widget->focusPolicy() != Qt::NoFocus, takesFocus);
+        }
         if (spec.kind == ControlKind::PasswordBox) {
             EXPECT_EQ(TextOf(widget), ToQString(DevicePassword()));
         } else if (spec.kind != ControlKind::DropDownList && spec.kind != ControlKind::ListView) {
