@@ -1,6 +1,7 @@
 #include "app/qt/register_list.h"
 
 #include <QFocusEvent>
+#include <QPaintEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -20,17 +21,26 @@ Qt::Alignment AlignmentOf(int column) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-// Once the user has typed into the title editor, a change of the row's data
-// leaves the typed text alone; before that the editor follows the row.
-class TitleDelegate : public QStyledItemDelegate {
+class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CellDelegate(const QRegion& painting, QObject* parent) : QStyledItemDelegate(parent), painting_(painting) {}
 
+    // The view repaints every cell of a row that needs any repainting; laying
+    // out the long remarks for nothing would be most of the cost of a reply.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (painting_.intersects(option.rect)) QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    // Once the user has typed into the title editor, a change of the row's
+    // data leaves the typed text alone; before that the editor follows the row.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (line != nullptr && line->isModified()) return;
         QStyledItemDelegate::setEditorData(editor, index);
     }
+
+private:
+    const QRegion& painting_;
 };
 
 }  // namespace
@@ -83,23 +93,19 @@ void RegisterRows::ApplyPendingDelete() {
     restructuring_ = false;
 }
 
+// Cell by cell: the view repaints a single changed cell alone, where a range
+// would repaint every row in sight.
 void RegisterRows::ReportChanges() {
     std::map<int, Row> before;
     before.swap(before_);
-    // Runs of neighbouring rows that read differently, one signal each.
-    int first = -1;
-    int last = -1;
-    const auto report = [&] {
-        if (first >= 0) emit dataChanged(index(first, 0), index(last, kColumns - 1));
-        first = -1;
-    };
     for (const auto& [row, was] : before) {
-        if (rows_[static_cast<size_t>(row)] == was) continue;
-        if (first >= 0 && row != last + 1) report();
-        if (first < 0) first = row;
-        last = row;
+        const Row& now = rows_[static_cast<size_t>(row)];
+        for (int column = 0; column < kColumns; ++column) {
+            if (now[static_cast<size_t>(column)] == was[static_cast<size_t>(column)]) continue;
+            const QModelIndex cell = index(row, column);
+            emit dataChanged(cell, cell);
+        }
     }
-    report();
 }
 
 void RegisterRows::Changing(int row) {
@@ -161,7 +167,7 @@ QVariant RegisterRows::headerData(int section, Qt::Orientation orientation, int 
 
 RegisterListView::RegisterListView(RegisterRows& rows, QWidget* parent) : QTreeView(parent), rows_(rows) {
     setModel(&rows_);
-    setItemDelegate(new TitleDelegate(this));
+    setItemDelegate(new CellDelegate(painting_, this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -207,6 +213,11 @@ void RegisterListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
     }
     editedRow_ = -1;  // cancelled edits end here without a commit
     QTreeView::closeEditor(editor, hint);
+}
+
+void RegisterListView::paintEvent(QPaintEvent* event) {
+    painting_ = event->region();
+    QTreeView::paintEvent(event);
 }
 
 void RegisterListView::focusInEvent(QFocusEvent* event) {

@@ -14,7 +14,7 @@
 // position and nothing flickers. A deleted row that is not re-inserted right
 // away goes for real before the next row operation or when control returns to
 // the event loop. The view hears of changed texts once the logic's handler has
-// returned, and only of rows that read differently from before, so a reply
+// returned, and only of cells that read differently from before, so a reply
 // repaints just the values that moved.
 class RegisterRows : public QAbstractTableModel {
     Q_OBJECT
@@ -73,8 +73,10 @@ protected:
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     RegisterRows& rows_;
+    QRegion painting_;  // of the paint event under way
     int editedRow_ = -1;  // row whose editor is open
 };

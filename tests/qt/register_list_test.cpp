@@ -69,8 +69,8 @@ TEST_F(RegisterListTest, RebuildingKeepsSelectionScrollAndCurrentRowQuietly) {
     EXPECT_EQ(model().index(30, 4).data().toString(), "g2c4");
 }
 
-// A reply repaints only the rows whose texts moved.
-TEST_F(RegisterListTest, RebuildReportsOnlyRowsThatReadDifferently) {
+// A reply repaints only the cells whose texts moved.
+TEST_F(RegisterListTest, RebuildReportsOnlyCellsThatReadDifferently) {
     Rebuild(1);
     QCoreApplication::processEvents();
     QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
@@ -83,11 +83,14 @@ TEST_F(RegisterListTest, RebuildReportsOnlyRowsThatReadDifferently) {
     window_.DeleteRow(kList, 40);
     window_.InsertRow(kList, 40, "changed title");
     QCoreApplication::processEvents();
-    std::vector<std::pair<int, int>> rows;
+    std::vector<std::pair<int, int>> cells;
     for (const QList<QVariant>& signal : changed) {
-        rows.emplace_back(signal[0].toModelIndex().row(), signal[1].toModelIndex().row());
+        const QModelIndex first = signal[0].toModelIndex();
+        EXPECT_EQ(signal[1].toModelIndex(), first);
+        cells.emplace_back(first.row(), first.column());
     }
-    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{12, 12}, {40, 40}}));
+    // Row 40 was inserted anew: its title changed and its other cells are empty now.
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{12, 1}, {40, 0}, {40, 1}, {40, 2}, {40, 3}, {40, 4}}));
     EXPECT_EQ(model().index(40, 1).data().toString(), "");  // an inserted row starts with empty cells
 }
 
