@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Soak run: the whole program polls the simulated meter every 0.05 s at
+# 115200 bit/s for SECONDS (default 3600) while the meter spoils its replies
+# in every way it knows, now and then several at once. When the lamp stays
+# red (a reply that never came) the program is disconnected and connected
+# again, as a user would. Every table shown is checked against the meter's
+# trace. Reports crashes, memory growth and counts; exits non-zero when the
+# program or the meter crashed, a wrong table was shown, or the line went away.
+#
+#   tools/soak.sh [SECONDS]
+#
+# QAVN_BUILD names the build directory (default build); the needed targets
+# are built there first, with QAVN_JOBS parallel jobs (default: all cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-3600}
+build=${QAVN_BUILD:-build}
+# Every n-th reply; primes, so that the faults also meet.
+faults=(--bad-crc 7 --exception 11 --short 13 --gaps 17 --extra 19 --silent 97)
+
+source bench/polling/simulated_meter.sh
+build_targets meter_sim program_poll
+
+work=$(mktemp -d)
+meter_pid=""
+trap '[ -n "$meter_pid" ] && kill "$meter_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+echo "Soaking for ${seconds} s: polls every 0.05 s at 115200 bit/s, meter faults ${faults[*]} ..."
+start_meter meter "$work" --baud 115200 --trace "$work/trace" "${faults[@]}"
+status=0
+report=$(QT_QPA_PLATFORM=offscreen "$build/bench/polling/program_poll" --device "$work/meter" --baud 115200 \
+  --interval 0.05 --seconds "$seconds" --trace "$work/trace" --reconnect-after 0.5 2>"$work/program.log") || status=$?
+meter_status=0
+stop_meter "$meter_pid" || meter_status=$?
+meter_pid=""
+
+failed=false
+if (( status >= 128 )); then
+  echo "CRASH: the program died of signal $((status - 128)); its last words:"
+  tail -n 20 "$work/program.log"
+  failed=true
+elif (( status != 0 )); then
+  echo "FAILED: the program stopped with status $status:"
+  grep '^program_poll:' "$work/program.log" || tail -n 20 "$work/program.log"
+  failed=true
+fi
+if (( meter_status != 0 )); then
+  echo "CRASH: the simulated meter did not stop cleanly (status $meter_status); its log ends:"
+  tail -n 20 "$work/meter.log"
+  failed=true
+fi
+
+if [ -n "$report" ]; then
+  replies=$(grep -c '^reply' "$work/trace" || true)
+  damaged=$(grep '^reply' "$work/trace" | grep -cE '^reply [0-9]+ [^ ]*(bad-crc|exception|short|silent)' || true)
+  rss0=$(report_value rss_start_kb "$report")
+  rss1=$(report_value rss_end_kb "$report")
+  echo "meter:    $replies replies sent, $damaged of them damaged or missing"
+  echo "program:  $(report_value ticks "$report") ticks, $(report_value decoded "$report") decoded," \
+       "$(report_value ignored "$report") ignored, $(report_value reconnects "$report") reconnects," \
+       "$(report_value wrong "$report") wrong tables shown"
+  echo "          $(report_value cpu_us_per_decoded "$report") us CPU per decoded reply"
+  echo "memory:   $rss0 kB resident at the start, $rss1 kB at the end, growth $((rss1 - rss0)) kB"
+fi
+if $failed; then exit 1; fi
+echo "No crash."
