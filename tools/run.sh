@@ -46,7 +46,6 @@ if ! read -r -t 10 ready <&"${SIM[0]}" || [[ "$ready" != ready* ]]; then
   echo "The simulated meter did not start; see the messages above." >&2
   exit 1
 fi
-cat <&"${SIM[0]}" >/dev/null &  # keep its output flowing
 mkdir -p "$work/config"
 printf '[Ports]\nCOM1=%s\n' "$work/meter" > "$work/config/QAVN_30517.ini"
 echo "Simulated meter on COM1 ($work/meter): click 联机, then 读取数据."
