@@ -32,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 
@@ -58,14 +59,18 @@ std::optional<PollOptions> Parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) given[argv[i]] = argv[i + 1];
     if (argc % 2 == 0 || !given.contains("--device")) return std::nullopt;
     PollOptions o;
-    for (const auto& [name, value] : given) {
-        if (name == "--device") o.device = value;
-        else if (name == "--baud") o.baud = value;
-        else if (name == "--interval") o.interval = value;
-        else if (name == "--seconds") o.seconds = std::stod(value);
-        else if (name == "--trace") o.trace = value;
-        else if (name == "--reconnect-after") o.reconnectAfter = std::stod(value);
-        else return std::nullopt;
+    try {
+        for (const auto& [name, value] : given) {
+            if (name == "--device") o.device = value;
+            else if (name == "--baud") o.baud = value;
+            else if (name == "--interval") o.interval = value;
+            else if (name == "--seconds") o.seconds = std::stod(value);
+            else if (name == "--trace") o.trace = value;
+            else if (name == "--reconnect-after") o.reconnectAfter = std::stod(value);
+            else return std::nullopt;
+        }
+    } catch (const std::exception&) {  // a number that is none
+        return std::nullopt;
     }
     return o;
 }

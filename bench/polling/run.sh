@@ -55,5 +55,5 @@ BEGIN {
   printf "                %.1f us CPU per decoded reply\n", cpu
   printf "                resident memory %d kB at the start, %d kB at the end, growth %d kB (goal < 1024 kB: %s)\n", rss0, rss1, growth, verdict(growth < 1024)
   printf "libmodbus master: %d ticks, %d good, %.1f us CPU per good reply\n", mticks, mgood, mcpu
-  printf "ratio:          the program spends %.1f times the CPU of the plain master per reply\n", mcpu > 0 ? cpu / mcpu : 0
+  printf "ratio:          the program spends %.1f times the CPU of the plain master per reply\n", (mcpu > 0 ? cpu / mcpu : 0)
 }'

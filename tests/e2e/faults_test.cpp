@@ -30,6 +30,16 @@ constexpr FaultCase kFaults[] = {
     {"--extra", "0.2", true, false},
 };
 
+bool Contains(const std::vector<RegisterValues>& tables, const RegisterValues& table) {
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+std::string Listed(const RegisterValues& table) {
+    std::string text;
+    for (const std::uint16_t value : table) text += " " + std::to_string(value);
+    return text;
+}
+
 class EndToEndFaults : public EndToEndTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(EndToEndFaults, NoDamagedReplyIsShownAndTheNextGoodOneIs) {
@@ -64,17 +74,14 @@ TEST_P(EndToEndFaults, NoDamagedReplyIsShownAndTheNextGoodOneIs) {
         if (CarriesWholeReply(reply)) whole.push_back(reply.values);
     }
     for (const TracedReply& reply : Replies()) {
-        if (CarriesWholeReply(reply)) continue;
-        ASSERT_EQ(std::find(whole.begin(), whole.end(), reply.values), whole.end())
+        ASSERT_TRUE(CarriesWholeReply(reply) || !Contains(whole, reply.values))
             << "reply " << reply.n << " repeats a good one; the test could not tell them apart";
     }
     for (const RegisterValues& shown : seen_) {
-        EXPECT_NE(std::find(whole.begin(), whole.end(), shown), whole.end()) << "a table no whole reply carried";
+        EXPECT_TRUE(Contains(whole, shown)) << "shown, but no whole reply carried it:" << Listed(shown);
     }
     // Gaps and stray bytes after the reply leave the reply itself good to show.
-    if (CarriesWholeReply(Reply(3))) {
-        EXPECT_NE(std::find(seen_.begin(), seen_.end(), Reply(3).values), seen_.end());
-    }
+    EXPECT_TRUE(!CarriesWholeReply(Reply(3)) || Contains(seen_, Reply(3).values)) << "reply 3 was never shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryThirdReply, EndToEndFaults, testing::ValuesIn(kFaults),
