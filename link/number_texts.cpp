@@ -1,5 +1,6 @@
 #include "link/number_texts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -33,12 +34,18 @@ std::string HexText(unsigned long long value) {
 }
 
 std::string FixedText(long long m, int decimals) {
-    const std::string digits = DecimalText(m);
     const size_t places = static_cast<size_t>(decimals);
-    const size_t padding = digits.size() < places + 1 ? places + 1 - digits.size() : 0;
-    const std::string padded = std::string(padding, '0') + digits;
-    const size_t point = padded.size() - places;
-    return padded.substr(0, point) + "." + padded.substr(point);
+    char digits[24];
+    const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    // The digits with zeros in front until there are at least places + 1.
+    char padded[48];
+    const size_t width = count > places ? count : places + 1;
+    std::fill(padded, padded + (width - count), '0');
+    std::copy(digits, digits + count, padded + (width - count));
+    std::string text(padded, width - places);
+    text += '.';
+    text.append(padded + (width - places), places);
+    return text;
 }
 
 std::optional<long long> IntegerOfText(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "registers/frame_decoding.h"
 
+#include <array>
+
 #include "app/control_names.h"
 #include "app/window.h"
 #include "link/number_texts.h"
@@ -36,9 +38,11 @@ long long Piece(const std::vector<std::string_view>& pieces, int index) {
     return NumberOfText(pieces.at(static_cast<size_t>(index)));
 }
 
-std::string ByteText(long long byte) {
+// "0x" and the byte's hexadecimal digits, a "0" put in front of a single one.
+void AppendByteText(std::string& text, long long byte) {
     const std::string hex = HexText(static_cast<unsigned long long>(byte));
-    return (hex.size() == 1 ? "0x0" : "0x") + hex;
+    text += hex.size() == 1 ? "0x0" : "0x";
+    text += hex;
 }
 
 std::vector<std::string_view> SplitPieces(std::string_view buffer) {
@@ -135,21 +139,28 @@ RegisterRow FormatRegisterRow(LinkState& link, const std::vector<std::string_vie
     const std::string& places = decimals.at(static_cast<size_t>(a));
     const std::string& unit = link.unitTable.at(static_cast<size_t>(a));
     if (places == "0") {
-        row.value = prefix + value + unit;
+        prefix += value;
+        prefix += unit;
+        row.value = std::move(prefix);
     } else if (places == "1" || places == "2" || places == "3" || places == "4") {
-        row.value = prefix + FixedText(NumberOfText(value), places[0] - '0') + unit;
+        prefix += FixedText(NumberOfText(value), places[0] - '0');
+        prefix += unit;
+        row.value = std::move(prefix);
     }
-    row.bytes = ByteText(hi) + " " + ByteText(lo);
-    row.address = (a < 16 ? "0x000" : "0x00") + HexText(static_cast<unsigned long long>(a));
+    AppendByteText(row.bytes, hi);
+    row.bytes += ' ';
+    AppendByteText(row.bytes, lo);
+    row.address = a < 16 ? "0x000" : "0x00";
+    row.address += HexText(static_cast<unsigned long long>(a));
     row.remark = link.remarkTable.at(static_cast<size_t>(a));
     return row;
 }
 
 bool IsReadReply(const std::vector<std::string_view>& pieces) {
     if (pieces.size() < static_cast<size_t>(kReplyLength)) return false;
-    Bytes reply(kReplyLength);
+    std::array<std::uint8_t, kReplyLength> reply{};
     for (int k = 0; k < kReplyLength; ++k) reply[static_cast<size_t>(k)] = static_cast<std::uint8_t>(Piece(pieces, k));
-    const std::int32_t crc = ModbusCrc16(std::span(reply).first(kReplyLength - 2));
+    const std::int32_t crc = ModbusCrc16(std::span(reply).first<kReplyLength - 2>());
     const std::int32_t sent = reply[kReplyLength - 2] + 256 * reply[kReplyLength - 1];  // low byte first
     return reply[1] == 3 && reply[2] == 2 * kRegisterCount && crc == sent;
 }

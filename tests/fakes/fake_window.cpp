@@ -1,5 +1,6 @@
 #include "tests/fakes/fake_window.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "app/control_names.h"
@@ -16,13 +17,11 @@ FakeWindow::FakeWindow() {
 }
 
 FakeWindow::Control& FakeWindow::At(std::string_view name) {
-    for (const auto& [known, control] : recent_) {
-        if (known.data() == name.data() && known.size() == name.size()) return *control;
-    }
+    auto& cached = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 4) % recent_.size()];
+    if (cached.first.data() == name.data() && cached.first.size() == name.size()) return *cached.second;
     auto it = controls_.find(name);
     if (it == controls_.end()) throw std::out_of_range("no control named " + std::string(name));
-    recent_[nextRecent_] = {name, &it->second};
-    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    cached = {name, &it->second};
     return it->second;
 }
 

@@ -87,8 +87,8 @@ private:
     };
     std::unordered_map<std::string, Control, NameHash, std::equal_to<>> controls_;
     // The logic names controls by the same few constants over and over; a
-    // pointer match skips hashing them (the map's nodes never move).
-    std::array<std::pair<std::string_view, Control*>, 8> recent_{};
-    size_t nextRecent_ = 0;
+    // cache keyed by the name's address skips hashing them (the map's nodes
+    // never move).
+    std::array<std::pair<std::string_view, Control*>, 32> recent_{};
     std::vector<Row> spareRows_;  // deleted rows, reused by the next inserts
 };
