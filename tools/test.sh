@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
-# the native suite, the core again under AddressSanitizer and
+# the native suite (core, Qt offscreen, simulated meter, end to end), a
+# one-minute soak, the core again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short fuzzing run, and the Windows build
 # under Wine.
 set -euo pipefail
@@ -13,6 +14,9 @@ echo "== native build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== soak: polling with every line fault mixed in, for a minute"
+QAVN_BUILD=build tools/soak.sh 60
 
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQAVN_SANITIZE=ON -DQAVN_CORE_ONLY=ON >/dev/null
