@@ -27,8 +27,13 @@ echo "== fuzzing the framing and decoding (a fixed number of runs)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAVN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$jobs" --target framing_fuzz
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-build-fuzz/tests/fuzz/framing_fuzz -runs="${QAVN_FUZZ_RUNS:-15000}" -seed=1 "$corpus" 2>&1 | tail -n 1
+trap 'rm -rf "$corpus" "$corpus.log"' EXIT
+if ! build-fuzz/tests/fuzz/framing_fuzz -runs="${QAVN_FUZZ_RUNS:-15000}" -seed=1 "$corpus" > "$corpus.log" 2>&1; then
+  tail -n 40 "$corpus.log"
+  echo "The fuzz target failed; the input that did it is named above." >&2
+  exit 1
+fi
+tail -n 1 "$corpus.log"
 
 if [ -x tools/windows.sh ]; then
   echo "== Windows build under Wine"
