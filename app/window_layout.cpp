@@ -11,7 +11,7 @@ namespace {
 
 using enum ControlKind;
 
-const std::array kControls = std::to_array<ControlSpec>({
+const std::array kControls = std::to_array<ControlLayout>({
     {control::kPortLabel, Label, 3, 8, 40, 24, "COM:", true, false},
     {control::kPortNumber, DropDownList, 44, 12, 50, 20, "", true, false},
     {control::kDeviceIdLabel, Label, 102, 10, 48, 24, "设备ID:", true, false},
@@ -36,7 +36,7 @@ const std::array kControls = std::to_array<ControlSpec>({
     {control::kSerialPort, SerialPort, 0, 0, 0, 0, "", false, false},
 });
 
-const std::array kColumns = std::to_array<ColumnSpec>({
+const std::array kColumns = std::to_array<ColumnLayout>({
     {"10进制结果", 75, ColumnAlignment::Left},
     {"所对应数值", 80, ColumnAlignment::Centre},
     {"16进制结果", 80, ColumnAlignment::Right},
@@ -52,9 +52,9 @@ std::vector<std::string> Counting(int count) {
 
 }  // namespace
 
-std::span<const ControlSpec> WindowControls() { return kControls; }
+std::span<const ControlLayout> WindowControls() { return kControls; }
 
-std::span<const ColumnSpec> RegisterListColumns() { return kColumns; }
+std::span<const ColumnLayout> RegisterListColumns() { return kColumns; }
 
 std::vector<std::string> ListItems(std::string_view control) {
     if (control == control::kPortNumber) return Counting(20);

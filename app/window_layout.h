@@ -21,7 +21,7 @@ enum class ControlKind {
     SerialPort,
 };
 
-struct ControlSpec {
+struct ControlLayout {
     std::string_view name;
     ControlKind kind;
     int left, top, width, height;  // client coordinates; 0 for non-visual ones
@@ -32,7 +32,7 @@ struct ControlSpec {
 
 enum class ColumnAlignment { Left, Centre, Right };
 
-struct ColumnSpec {
+struct ColumnLayout {
     std::string_view title;
     int width;
     ColumnAlignment alignment;
@@ -46,8 +46,8 @@ inline constexpr WindowRect kWindowRect{50, 50, 785, 900};
 
 // In creation order; the interval box comes after the check box so that it is
 // drawn above it.
-std::span<const ControlSpec> WindowControls();
-std::span<const ColumnSpec> RegisterListColumns();
+std::span<const ControlLayout> WindowControls();
+std::span<const ColumnLayout> RegisterListColumns();
 // Items of a drop-down list, in order; empty for other controls.
 std::vector<std::string> ListItems(std::string_view control);
 // The item a drop-down list opens with before the remembered settings apply.

@@ -33,18 +33,18 @@ QFont BoldLabelFont(QFont font) {
     return font;
 }
 
-QWidget* CreateWidget(const ControlSpec& spec, QWidget& parent) {
-    const QString text = ToQString(spec.text);
-    switch (spec.kind) {
+QWidget* CreateWidget(const ControlLayout& entry, QWidget& parent) {
+    const QString text = ToQString(entry.text);
+    switch (entry.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(text, &parent);
-            if (spec.name == kBoldLabel) label->setFont(BoldLabelFont(label->font()));
+            if (entry.name == kBoldLabel) label->setFont(BoldLabelFont(label->font()));
             return label;
         }
         case ControlKind::DropDownList: {
             auto* box = new QComboBox(&parent);
-            for (const std::string& item : ListItems(spec.name)) box->addItem(ToQString(item));
-            box->setCurrentIndex(InitialSelection(spec.name));
+            for (const std::string& item : ListItems(entry.name)) box->addItem(ToQString(item));
+            box->setCurrentIndex(InitialSelection(entry.name));
             return box;
         }
         case ControlKind::Lamp: return new Lamp(&parent);
@@ -56,13 +56,13 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget& parent) {
         case ControlKind::CheckBox: return new GapCheckBox(text, &parent);
         case ControlKind::EditBox: {
             auto* box = new QLineEdit(text, &parent);
-            if (spec.centred) box->setAlignment(Qt::AlignCenter);
+            if (entry.centred) box->setAlignment(Qt::AlignCenter);
             return box;
         }
         case ControlKind::PasswordBox: {
             auto* box = new QLineEdit(ToQString(DevicePassword()), &parent);
             box->setEchoMode(QLineEdit::Password);
-            if (spec.centred) box->setAlignment(Qt::AlignCenter);
+            if (entry.centred) box->setAlignment(Qt::AlignCenter);
             return box;
         }
         case ControlKind::MultiLineEditBox: return new QPlainTextEdit(text, &parent);
@@ -99,30 +99,30 @@ QtWindow::QtWindow() {
     setFont(windowFont);
 
     rows_ = new RegisterRows(this);
-    for (const ControlSpec& spec : WindowControls()) {
+    for (const ControlLayout& entry : WindowControls()) {
         QObject* control = nullptr;
-        if (spec.kind == ControlKind::Timer) {
+        if (entry.kind == ControlKind::Timer) {
             control = new QTimer(this);
-        } else if (spec.kind == ControlKind::SerialPort) {
+        } else if (entry.kind == ControlKind::SerialPort) {
             continue;  // the port is a component of its own (QtSerialPort)
         } else {
             QWidget* widget = nullptr;
-            if (spec.kind == ControlKind::ListView) {
+            if (entry.kind == ControlKind::ListView) {
                 widget = list_ = new RegisterListView(*rows_, this);
             } else {
-                widget = CreateWidget(spec, *this);
+                widget = CreateWidget(entry, *this);
             }
-            widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-            if (!spec.visible) {
+            widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+            if (!entry.visible) {
                 widget->hide();
                 if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
-                    hiddenTexts_.emplace(std::string(spec.name), StoredText{ToUtf8(Text(*widget))});
+                    hiddenTexts_.emplace(std::string(entry.name), StoredText{ToUtf8(Text(*widget))});
                 }
             }
             control = widget;
         }
-        control->setObjectName(ToQString(spec.name));
-        controls_.emplace(std::string(spec.name), control);
+        control->setObjectName(ToQString(entry.name));
+        controls_.emplace(std::string(entry.name), control);
     }
 
     Control<GapCheckBox>(control::kAutoRefreshBox).LeaveGapFor(Control<QWidget>(control::kIntervalBox));

@@ -27,9 +27,9 @@ struct ClassAndStyle {
     DWORD exStyle;
 };
 
-ClassAndStyle ClassFor(const ControlSpec& spec) {
-    const DWORD centred = spec.centred ? ES_CENTER : ES_LEFT;
-    switch (spec.kind) {
+ClassAndStyle ClassFor(const ControlLayout& entry) {
+    const DWORD centred = entry.centred ? ES_CENTER : ES_LEFT;
+    switch (entry.kind) {
     case ControlKind::Label:
         return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
     case ControlKind::DropDownList:
@@ -96,8 +96,8 @@ void MainWindow::BuildControls(HWND frame) {
     font_ = MessageFont();
     boldFont_ = BoldLabelFont();
     UINT_PTR id = kFirstControlId;
-    for (const ControlSpec& spec : WindowControls()) {
-        controls_.emplace(spec.name, Control{spec.kind, id, Create(spec, id)});
+    for (const ControlLayout& entry : WindowControls()) {
+        controls_.emplace(entry.name, Control{entry.kind, id, Create(entry, id)});
         ++id;
     }
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
@@ -107,25 +107,25 @@ void MainWindow::BuildControls(HWND frame) {
     SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 480);
 }
 
-HWND MainWindow::Create(const ControlSpec& spec, UINT_PTR id) {
-    const ClassAndStyle kind = ClassFor(spec);
+HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
+    const ClassAndStyle kind = ClassFor(entry);
     if (kind.className == nullptr) return nullptr;
-    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style | (spec.visible ? WS_VISIBLE : 0);
-    const int height = spec.kind == ControlKind::DropDownList ? spec.height + kDropDownHeight : spec.height;
-    const std::wstring text = Widen(spec.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(spec.text));
-    HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, spec.left, spec.top,
-                                   spec.width, height, frame_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style | (entry.visible ? WS_VISIBLE : 0);
+    const int height = entry.kind == ControlKind::DropDownList ? entry.height + kDropDownHeight : entry.height;
+    const std::wstring text = Widen(entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text));
+    HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, entry.left, entry.top,
+                                   entry.width, height, frame_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     // Later entries of the table lie above earlier ones (the interval box
     // over the check box's gap).
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.name == kBoldLabel ? boldFont_ : font_), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(entry.name == kBoldLabel ? boldFont_ : font_), FALSE);
 
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::DropDownList:
-        for (const std::string& item : ListItems(spec.name)) {
+        for (const std::string& item : ListItems(entry.name)) {
             SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
         }
-        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(InitialSelection(spec.name)), 0);
+        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(InitialSelection(entry.name)), 0);
         break;
     case ControlKind::PasswordBox:
         SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
@@ -133,12 +133,12 @@ HWND MainWindow::Create(const ControlSpec& spec, UINT_PTR id) {
     case ControlKind::ListView: {
         SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         int column = 0;
-        for (const ColumnSpec& spec : RegisterListColumns()) {
-            std::wstring title = Widen(spec.title);
+        for (const ColumnLayout& heading : RegisterListColumns()) {
+            std::wstring title = Widen(heading.title);
             LVCOLUMNW entry{};
             entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-            entry.fmt = ColumnFormat(spec.alignment);
-            entry.cx = spec.width;
+            entry.fmt = ColumnFormat(heading.alignment);
+            entry.cx = heading.width;
             entry.pszText = title.data();
             entry.iSubItem = column;
             SendMessageW(control, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry));

@@ -57,7 +57,7 @@ private:
         HWND handle;  // none for timers and the serial port
     };
     const Control& At(std::string_view name) const;
-    HWND Create(const ControlSpec& spec, UINT_PTR id);
+    HWND Create(const ControlLayout& entry, UINT_PTR id);
     void SetListText(HWND list, int row, int column, const std::wstring& text);
 
     HWND frame_ = nullptr;

@@ -7,12 +7,12 @@
 #include "app/window_layout.h"
 
 FakeWindow::FakeWindow() {
-    for (const ControlSpec& spec : WindowControls()) {
+    for (const ControlLayout& entry : WindowControls()) {
         Control c;
-        c.text = spec.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(spec.text);
-        c.items = ListItems(spec.name);
-        if (!c.items.empty()) c.selected = InitialSelection(spec.name);
-        controls_.emplace(std::string(spec.name), std::move(c));
+        c.text = entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text);
+        c.items = ListItems(entry.name);
+        if (!c.items.empty()) c.selected = InitialSelection(entry.name);
+        controls_.emplace(std::string(entry.name), std::move(c));
     }
 }
 

@@ -67,27 +67,27 @@ QString TextOf(QWidget* widget) {
 }
 
 TEST_F(WindowTest, EveryControlHasItsNameKindPlaceAndContent) {
-    for (const ControlSpec& spec : WindowControls()) {
-        SCOPED_TRACE(std::string(spec.name));
-        QObject* control = spec.kind == ControlKind::SerialPort ? &program().port() : window().findChild<QObject*>(ToQString(spec.name));
+    for (const ControlLayout& entry : WindowControls()) {
+        SCOPED_TRACE(std::string(entry.name));
+        QObject* control = entry.kind == ControlKind::SerialPort ? &program().port() : window().findChild<QObject*>(ToQString(entry.name));
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->objectName(), ToQString(spec.name));
-        EXPECT_TRUE(HasKind(control, spec.kind));
+        EXPECT_EQ(control->objectName(), ToQString(entry.name));
+        EXPECT_TRUE(HasKind(control, entry.kind));
         auto* widget = qobject_cast<QWidget*>(control);
         if (widget == nullptr) continue;
-        EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
-        EXPECT_EQ(widget->isVisible(), spec.visible);
-        if (spec.visible) {
-            const bool takesFocus = spec.kind != ControlKind::Label && spec.kind != ControlKind::Lamp;
+        EXPECT_EQ(widget->geometry(), QRect(entry.left, entry.top, entry.width, entry.height));
+        EXPECT_EQ(widget->isVisible(), entry.visible);
+        if (entry.visible) {
+            const bool takesFocus = entry.kind != ControlKind::Label && entry.kind != ControlKind::Lamp;
             EXPECT_EQ(widget->focusPolicy() != Qt::NoFocus, takesFocus);
         }
-        if (spec.kind == ControlKind::PasswordBox) {
+        if (entry.kind == ControlKind::PasswordBox) {
             EXPECT_EQ(TextOf(widget), ToQString(DevicePassword()));
-        } else if (spec.kind != ControlKind::DropDownList && spec.kind != ControlKind::ListView) {
-            EXPECT_EQ(TextOf(widget), ToQString(spec.text));
+        } else if (entry.kind != ControlKind::DropDownList && entry.kind != ControlKind::ListView) {
+            EXPECT_EQ(TextOf(widget), ToQString(entry.text));
         }
         if (auto* box = qobject_cast<QLineEdit*>(widget)) {
-            EXPECT_EQ(box->alignment().testFlag(Qt::AlignHCenter), spec.centred);
+            EXPECT_EQ(box->alignment().testFlag(Qt::AlignHCenter), entry.centred);
         }
     }
     EXPECT_EQ(window().Colour(control::kLamp), 0u);

@@ -92,12 +92,12 @@ std::optional<Target> FindProgram() {
     for (HWND child = GetWindow(target.frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
     }
-    for (const ControlSpec& spec : WindowControls()) {
+    for (const ControlLayout& entry : WindowControls()) {
         for (HWND child : children) {
             RECT place;
             GetWindowRect(child, &place);
             MapWindowPoints(nullptr, target.frame, reinterpret_cast<POINT*>(&place), 2);
-            if (place.left == spec.left && place.top == spec.top) target.controls[spec.name] = child;
+            if (place.left == entry.left && place.top == entry.top) target.controls[entry.name] = child;
         }
     }
     DWORD processId = 0;

@@ -126,49 +126,49 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsTheLayoutGivesIt) {
         }
     };
     int built = 0;
-    for (const ControlSpec& spec : WindowControls()) {
-        if (spec.kind == ControlKind::Timer || spec.kind == ControlKind::SerialPort) continue;
-        SCOPED_TRACE(std::string(spec.name));
-        HWND control = window.Handle(spec.name);
+    for (const ControlLayout& entry : WindowControls()) {
+        if (entry.kind == ControlKind::Timer || entry.kind == ControlKind::SerialPort) continue;
+        SCOPED_TRACE(std::string(entry.name));
+        HWND control = window.Handle(entry.name);
         ASSERT_NE(control, nullptr);
         ++built;
-        const Expected want = expected(spec.kind);
+        const Expected want = expected(entry.kind);
         const LONG style = GetWindowLongW(control, GWL_STYLE);
         EXPECT_EQ(ClassOf(control), want.className);
         EXPECT_EQ(style & want.style, want.style);
-        EXPECT_EQ((style & WS_VISIBLE) != 0, spec.visible);
+        EXPECT_EQ((style & WS_VISIBLE) != 0, entry.visible);
         if (ClassOf(control) == "Edit") {
-            EXPECT_EQ((style & ES_CENTER) != 0, spec.centred);
+            EXPECT_EQ((style & ES_CENTER) != 0, entry.centred);
         }
         RECT place;
         GetWindowRect(control, &place);
         MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&place), 2);
-        EXPECT_EQ(place.left, spec.left);
-        EXPECT_EQ(place.top, spec.top);
-        EXPECT_EQ(place.right - place.left, spec.width);
-        if (spec.kind != ControlKind::DropDownList) {
-            EXPECT_EQ(place.bottom - place.top, spec.height);
+        EXPECT_EQ(place.left, entry.left);
+        EXPECT_EQ(place.top, entry.top);
+        EXPECT_EQ(place.right - place.left, entry.width);
+        if (entry.kind != ControlKind::DropDownList) {
+            EXPECT_EQ(place.bottom - place.top, entry.height);
         }
     }
     EXPECT_EQ(built, 19);
 }
 
 TEST_F(MainWindowTest, ControlsStartWithTheirTexts) {
-    for (const ControlSpec& spec : WindowControls()) {
-        SCOPED_TRACE(std::string(spec.name));
-        switch (spec.kind) {
+    for (const ControlLayout& entry : WindowControls()) {
+        SCOPED_TRACE(std::string(entry.name));
+        switch (entry.kind) {
         case ControlKind::Label:
         case ControlKind::PushButton:
         case ControlKind::CheckBox:
-            EXPECT_EQ(window.Caption(spec.name), spec.text);
+            EXPECT_EQ(window.Caption(entry.name), entry.text);
             break;
         case ControlKind::EditBox:
         case ControlKind::MultiLineEditBox:
-            EXPECT_EQ(window.Content(spec.name), spec.text);
+            EXPECT_EQ(window.Content(entry.name), entry.text);
             break;
         case ControlKind::PasswordBox:
-            EXPECT_EQ(window.Content(spec.name), DevicePassword());
-            EXPECT_EQ(SendMessageW(window.Handle(spec.name), EM_GETPASSWORDCHAR, 0, 0), L'*');
+            EXPECT_EQ(window.Content(entry.name), DevicePassword());
+            EXPECT_EQ(SendMessageW(window.Handle(entry.name), EM_GETPASSWORDCHAR, 0, 0), L'*');
             break;
         default:
             break;
@@ -212,18 +212,18 @@ TEST_F(MainWindowTest, CreationRanOnWindowCreatedBeforeAnythingElse) {
 
 TEST_F(MainWindowTest, ListHasItsFiveColumns) {
     int column = 0;
-    for (const ColumnSpec& spec : RegisterListColumns()) {
+    for (const ColumnLayout& heading : RegisterListColumns()) {
         wchar_t title[64] = {};
         LVCOLUMNW entry{};
         entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
         entry.pszText = title;
         entry.cchTextMax = 64;
         ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
-        EXPECT_EQ(Narrow(title), spec.title);
-        EXPECT_EQ(entry.cx, spec.width);
-        const int format = spec.alignment == ColumnAlignment::Left     ? LVCFMT_LEFT
-                           : spec.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER
-                                                                        : LVCFMT_RIGHT;
+        EXPECT_EQ(Narrow(title), heading.title);
+        EXPECT_EQ(entry.cx, heading.width);
+        const int format = heading.alignment == ColumnAlignment::Left     ? LVCFMT_LEFT
+                           : heading.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER
+                                                                          : LVCFMT_RIGHT;
         EXPECT_EQ(entry.fmt & LVCFMT_JUSTIFYMASK, format) << column;
         ++column;
     }
