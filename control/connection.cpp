@@ -19,7 +19,8 @@ int NumberIn(const Host& host, std::string_view comboBox) {
 std::string PortPlace(const Host& host) {
     std::string place = "COM" + DecimalText(NumberIn(host, control::kPortNumber));
     const std::string device = host.port.DeviceName();
-    if (!device.empty()) place += " (" + device + ")";
+    // Where the device is the port itself (\\.\COM3 on Windows) its name adds nothing.
+    if (!device.empty() && !device.ends_with("\\" + place)) place += " (" + device + ")";
     return place;
 }
 

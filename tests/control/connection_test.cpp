@@ -346,6 +346,19 @@ TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {
     EXPECT_EQ(t.link().rejectedReplies, 1);
 }
 
+TEST(LampToolTip, LeavesOutADeviceNameThatOnlyRepeatsThePort) {
+    TestHost t;
+    t.window.SetSelectedIndex(control::kPortNumber, 2);
+    t.port.device = "\\\\.\\COM3";
+    Connect(t);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Connected to COM3 at 9600 bit/s; ready."));
+    t.window.SetSelectedIndex(control::kPortNumber, 12);
+    t.port.device = "\\\\.\\COM13";
+    OnConnectClicked(t.host);
+    OnConnectClicked(t.host);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Connected to COM13 at 9600 bit/s; ready."));
+}
+
 TEST(LampToolTip, NamesTheLineInUseEvenAfterTheListsChange) {
     TestHost t;
     t.window.SetSelectedIndex(control::kPortNumber, 2);

@@ -19,7 +19,9 @@ void FakeSerialPort::Send(std::span<const std::uint8_t> bytes) { sent.emplace_ba
 
 void FakeSerialPort::SendText(std::string_view text) { sent.push_back(ToGbk(text)); }
 
-std::string FakeSerialPort::DeviceName() const { return "/dev/fake" + DecimalText(portNumber); }
+std::string FakeSerialPort::DeviceName() const {
+    return device.empty() ? "/dev/fake" + DecimalText(portNumber) : device;
+}
 
 void Deliver(Host& host, const Bytes& bytes) {
     for (std::uint8_t b : bytes) OnByteReceived(host, b);

@@ -20,6 +20,7 @@ public:
     std::string OpenError() const override { return openError; }
 
     int portNumber = 0;
+    std::string device;  // what DeviceName says; "/dev/fakeN" when empty
     int baudRate = 0;
     bool opens = true;  // what the next Open answers
     std::string openError = "the device is busy";
