@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
 # the native suite (core, Qt offscreen, simulated meter, end to end), a
-# one-minute soak, the core again under AddressSanitizer and
+# one-minute soak, all of it again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short fuzzing run, and the Windows build
 # under Wine.
 set -euo pipefail
@@ -18,8 +18,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== soak: polling with every line fault mixed in, for a minute"
 QAVN_BUILD=build tools/soak.sh 60
 
-echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQAVN_SANITIZE=ON -DQAVN_CORE_ONLY=ON >/dev/null
+echo "== every test again under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQAVN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
