@@ -24,29 +24,20 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target qavn_meter_host meter_sim
+build=build
+source tools/simulated_meter.sh
+echo "Building the program (the first time takes a few minutes) ..."
+build_targets qavn_meter_host meter_sim
 
 if ! $simulated; then
-  exec build/app/qt/qavn_meter_host
+  exec "$build/app/qt/qavn_meter_host"
 fi
 
 work=$(mktemp -d)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-coproc SIM { exec build/tools/meter_sim/meter_sim --link "$work/meter" --baud 9600; }
-sim_pid=$SIM_PID
-# Wait (bounded) for the simulator to say that its line is ready.
-if ! read -r -t 10 ready <&"${SIM[0]}" || [[ "$ready" != ready* ]]; then
-  echo "The simulated meter did not start; see the messages above." >&2
-  exit 1
-fi
+meter_pid=""
+trap '[ -n "$meter_pid" ] && stop_meter "$meter_pid"; rm -rf "$work"' EXIT
+start_meter meter "$work" --baud 9600
 mkdir -p "$work/config"
 printf '[Ports]\nCOM1=%s\n' "$work/meter" > "$work/config/QAVN_30517.ini"
 echo "Simulated meter on COM1 ($work/meter): click 联机, then 读取数据."
-XDG_CONFIG_HOME="$work/config" build/app/qt/qavn_meter_host
+XDG_CONFIG_HOME="$work/config" "$build/app/qt/qavn_meter_host"

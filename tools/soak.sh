@@ -18,7 +18,7 @@ build=${QAVN_BUILD:-build}
 # Every n-th reply; primes, so that the faults also meet.
 faults=(--bad-crc 7 --exception 11 --short 13 --gaps 17 --extra 19 --silent 97)
 
-source bench/polling/simulated_meter.sh
+source tools/simulated_meter.sh
 build_targets meter_sim program_poll
 
 work=$(mktemp -d)

@@ -14,7 +14,7 @@ seconds=${1:-30}
 interval=0.05
 build=${QAVN_BUILD:-build}
 
-source bench/polling/simulated_meter.sh
+source tools/simulated_meter.sh
 build_targets meter_sim modbus_master_poll program_poll
 
 work=$(mktemp -d)

@@ -1,4 +1,4 @@
-# Shell helpers for the polling benchmark and the soak run; source this file
+# Shell helpers for the scripts that start the simulated meter; source this file
 # from the top of the source tree, with $build set to the build directory.
 #
 #   build_targets TARGET...       configures $build if needed and builds the
