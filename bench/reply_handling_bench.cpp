@@ -9,27 +9,10 @@
 
 namespace {
 
-Registers Plausible() {
-    Registers r{};
-    r[0] = 1;
-    r[2] = 0x1212;  // 2 voltage places, 1 tyre place; discharge current with 2 places
-    r[3] = 5123;
-    r[4] = 1520;
-    r[5] = 253;
-    r[6] = 4096 + 31;
-    r[7] = 987;
-    r[0x23] = 192 * 256 + 168;
-    r[0x24] = 1 * 256 + 100;
-    r[0x25] = 502;
-    r[0x26] = 24 * 256 + 5;
-    r[0x31] = 100;
-    return r;
-}
-
 void OneReply(benchmark::State& state) {
     TestHost t;
     OnConnectClicked(t.host);
-    const Bytes reply = ReadReply(Plausible());
+    const Bytes reply = ReadReply(PackInUse());
     for (auto _ : state) {
         for (std::uint8_t b : reply) OnByteReceived(t.host, b);
         benchmark::DoNotOptimize(t.window.rows.data());

@@ -27,23 +27,11 @@ using Clock = std::chrono::steady_clock;
 
 // A meter under load; `step` moves the measured values so every reply changes the table.
 Registers Measured(int step) {
-    Registers r{};
-    r[0x00] = 1;
-    r[0x02] = 0x1212;
-    r[0x03] = static_cast<std::uint16_t>(5123 - step % 7);
-    r[0x04] = static_cast<std::uint16_t>(1520 + step % 11);
-    r[0x05] = 253;
-    r[0x06] = 4096 + 31;
-    r[0x07] = static_cast<std::uint16_t>(987 - step % 5);
-    r[0x08] = static_cast<std::uint16_t>(120 + step % 3);
-    r[0x14] = 30;
-    r[0x15] = 120;
-    r[0x23] = 192 * 256 + 168;
-    r[0x24] = 1 * 256 + 100;
-    r[0x25] = 8080;
-    r[0x26] = 24 * 256 + 5;
-    r[0x27] = 15 * 256 + 3;
-    r[0x31] = 100;
+    Registers r = PackInUse();
+    r[0x03] = static_cast<std::uint16_t>(r[0x03] - step % 7);
+    r[0x04] = static_cast<std::uint16_t>(r[0x04] + step % 11);
+    r[0x07] = static_cast<std::uint16_t>(r[0x07] - step % 5);
+    r[0x08] = static_cast<std::uint16_t>(r[0x08] + step % 3);
     return r;
 }
 
