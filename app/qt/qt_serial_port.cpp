@@ -79,8 +79,7 @@ void QtSerialPort::Write(const char* data, qint64 size) {
     port_.flush();
 }
 
-// While open, the device in use: asked for on every request, it must not scan
-// the system's devices each time.
+// While open, the device in use, even if the devices present have changed.
 std::string QtSerialPort::DeviceName() const {
     if (port_.isOpen()) return ToUtf8(port_.portName());
     return DeviceForPort(portNumber_, store_, PresentSerialDevices());
