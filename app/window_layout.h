@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/control_names.h"
+
 enum class ControlKind {
     Label,
     DropDownList,
@@ -56,4 +58,4 @@ int InitialSelection(std::string_view control);
 std::string DevicePassword();
 
 // Bold, 16 pixels high, GB2312 character set.
-inline constexpr std::string_view kBoldLabel = "标签7";
+inline constexpr std::string_view kBoldLabel = control::kPortLabel;
