@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "link/number_texts.h"
 #include "registers/register_map.h"
 

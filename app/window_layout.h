@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 
 enum class ControlKind {
     Label,

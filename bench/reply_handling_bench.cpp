@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "control/connection.h"
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 #include "tests/fakes/test_host.h"
 #include "tests/support/replies.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/control_names.h"
-#include "app/window.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
 #include "control/remembered_settings.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
-#include "link/serial_port.h"
+#include "interfaces/serial_port.h"
 
 namespace {
 
@@ -70,7 +70,10 @@ void SendReadRequest(Host& host) {
     host.window.SetContent(control::kReceiveBuffer, "");
     link.byteCount = 0;
     link.receivePaused = 0;
-    if (host.window.Colour(control::kLamp) == LampGreen) host.port.Send(*link.requestFrame);
+    if (host.window.Colour(control::kLamp) == LampGreen) {
+        host.port.Send(*link.requestFrame);
+        link.awaitedAddress = (*link.requestFrame)[0];
+    }
     link.frameReady = 0;
     link.byteCount = 0;
     host.window.SetColour(control::kLamp, LampRed);
@@ -103,9 +106,11 @@ void ShowLampState(Host& host) {
     const LinkState& link = host.link;
     const Window& window = host.window;
     std::string text;
-    // A failed open leaves the caption at "断开" with the reason in lineProblem.
-    if (window.Caption(control::kConnectButton) == kConnectCaption || !link.lineProblem.empty()) {
+    const bool connectNext = window.Caption(control::kConnectButton) == kConnectCaption;
+    if (connectNext) {
         text = "Not connected.";
+    } else if (!link.lineProblem.empty()) {
+        // A failed open leaves the caption at "断开": the reason says what happened and what to do.
     } else {
         text = "Connected to " + link.lineName + "; " +
                (window.Colour(control::kLamp) == LampGreen
@@ -113,7 +118,7 @@ void ShowLampState(Host& host) {
                     : "waiting for the meter's answer (if none comes, check the address, the baud rate and the "
                       "wiring, then disconnect and connect again).");
     }
-    if (!link.lineProblem.empty()) text += "\n" + link.lineProblem;
+    if (!link.lineProblem.empty()) text += (text.empty() ? "" : "\n") + link.lineProblem;
     text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
     host.window.SetToolTip(control::kLamp, text);
 }

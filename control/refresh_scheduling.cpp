@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/control_names.h"
-#include "app/window.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
 #include "control/connection.h"
 #include "link/number_texts.h"
 

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/control_names.h"
-#include "app/window.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
 #include "control/connection.h"
 #include "control/remembered_settings.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
-#include "link/serial_port.h"
+#include "interfaces/serial_port.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "control/remembered_settings.h"
 
+#include <climits>
 #include <optional>
 #include <string>
 
-#include "app/control_names.h"
-#include "app/window.h"
-#include "app/window_layout.h"
-#include "control/settings_store.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
+#include "interfaces/settings_store.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -15,9 +15,10 @@ namespace {
 // that a damaged setting never leaves the list without a selection.
 void RestoreIndex(Host& host, std::string_view path, std::string_view comboBox) {
     const std::optional<long long> stored = IntegerOfText(host.store.Read(path).value_or(""));
-    const long long itemCount = static_cast<long long>(ListItems(comboBox).size());
-    const bool isIndex = stored && *stored >= 0 && *stored < itemCount;
-    host.window.SetSelectedIndex(comboBox, isIndex ? static_cast<int>(*stored) : 0);
+    const bool fitsInt = stored && *stored >= 0 && *stored <= INT_MAX;
+    host.window.SetSelectedIndex(comboBox, fitsInt ? static_cast<int>(*stored) : -1);
+    // An index past the last item leaves the list without a selection.
+    if (host.window.SelectedIndex(comboBox) < 0) host.window.SetSelectedIndex(comboBox, 0);
 }
 
 void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {

@@ -28,6 +28,9 @@ struct LinkState {
     std::vector<std::string> decimalsTable;
     std::vector<std::string> remarkTable;
 
+    // Slave address of the read request that is out and not yet answered.
+    std::optional<int> awaitedAddress;
+
     int rejectedReplies = 0;  // damaged, foreign or unfinished replies ignored since connecting
     std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;  // plain words on a failed open or a lost device; "" when none

@@ -5,6 +5,9 @@
 
 #include "link/link_state.h"
 
+// The reply to the read request: 3 header bytes, 50 registers, 2 checksum bytes.
+inline constexpr int kReplyLength = 105;
+
 // CRC-16/MODBUS of all bytes; -1 for no bytes.
 std::int32_t ModbusCrc16(std::span<const std::uint8_t> data);
 // Read holding registers 0000H-0031H (function 3) into link.requestFrame.

@@ -1,7 +1,7 @@
 #include "registers/register_map.h"
 
-#include "app/control_names.h"
-#include "app/window.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
 
 // Entries in register address order, 0000H first. The maximum text carries a
 // 51st entry that nothing reads; all but the remark text end with "//".

@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/qt_serial_port.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/register_list.h"
 #include "control/connection.h"
 #include "control/refresh_scheduling.h"
 #include "control/register_editing.h"
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 
 void BindEvents(QtWindow& window, QtSerialPort& port, Host& host, QObject& context) {
     const auto run = [&host](void (*handler)(Host&)) { return [&host, handler] { handler(host); }; };

@@ -4,7 +4,7 @@
 // "Software\QAVN_30517\Ports\COM1" is the key "Ports/COM1" there.
 #include <QSettings>
 
-#include "control/settings_store.h"
+#include "interfaces/settings_store.h"
 
 class IniSettingsStore : public SettingsStore {
 public:

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control/settings_store.h"
+#include "interfaces/settings_store.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/event_table.h"
 #include "app/qt/port_tool_tip.h"
 #include "app/qt/text.h"
-#include "app/startup.h"
+#include "control/startup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 
-#include "link/serial_port.h"
+#include "interfaces/serial_port.h"
 
 class SettingsStore;
 

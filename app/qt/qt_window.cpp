@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/gap_check_box.h"
 #include "app/qt/lamp.h"
 #include "app/qt/meter_icon.h"

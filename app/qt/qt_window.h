@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/window.h"
+#include "interfaces/window.h"
 
 class RegisterRows;
 class RegisterListView;

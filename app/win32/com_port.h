@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "link/serial_port.h"
+#include "interfaces/serial_port.h"
 
 class ComPort final : public SerialPort {
 public:

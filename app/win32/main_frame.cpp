@@ -5,8 +5,8 @@
 #include <array>
 #include <utility>
 
-#include "app/control_names.h"
-#include "app/startup.h"
+#include "interfaces/control_names.h"
+#include "control/startup.h"
 #include "app/win32/wide_text.h"
 #include "control/connection.h"
 #include "control/refresh_scheduling.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/window.h"
+#include "interfaces/window.h"
 #include "app/window_layout.h"
 
 class MainWindow final : public Window {

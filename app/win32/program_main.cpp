@@ -3,13 +3,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/startup.h"
+#include "control/startup.h"
 #include "app/win32/com_port.h"
 #include "app/win32/main_frame.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
 #include "control/connection.h"
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Remembered settings as REG_SZ values under HKEY_CURRENT_USER.
-#include "control/settings_store.h"
+#include "interfaces/settings_store.h"
 
 class RegistryStore final : public SettingsStore {
 public:

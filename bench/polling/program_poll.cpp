@@ -36,7 +36,7 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/program.h"
 #include "app/qt/text.h"
 #include "tests/e2e/meter_trace.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/program.h"
 #include "app/qt/register_list.h"
 #include "tests/support/replies.h"

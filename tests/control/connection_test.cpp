@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "control/refresh_scheduling.h"
 #include "tests/fakes/user_actions.h"
 
@@ -280,7 +280,7 @@ struct ToolTipCase {
 TEST(LampToolTip, SaysTheStateInPlainWords) {
     const std::string permission = "permission denied; add your user to the dialout group";
     const std::vector<ToolTipCase> cases{
-        {"never connected", [](TestHost& t) { ShowLampState(t.host); }, {"Not connected."}, "Connected to"},
+        {"at start", [](TestHost&) {}, {"Not connected."}, "Connected to"},
         {"connected", [](TestHost& t) { Connect(t); },
          {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."}, "Not connected"},
         {"request out", [](TestHost& t) { Connect(t); SendReadRequest(t.host); },
@@ -295,7 +295,7 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
              t.port.openError = permission;
              OnConnectClicked(t.host);
          },
-         {"Not connected.", "Could not open COM3 (/dev/fake3): " + permission}, "Connected to"},
+         {"Could not open COM3 (/dev/fake3): " + permission}, "Not connected"},
         {"disconnected after a failed open",
          [&](TestHost& t) {
              t.port.opens = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "tests/fakes/user_actions.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Changing a register through the list editor, down to the meter and back.
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "tests/e2e/end_to_end_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"
 

@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "tests/e2e/end_to_end_fixture.h"
 #include "tests/e2e/expected_rows.h"
 

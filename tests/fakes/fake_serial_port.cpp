@@ -1,7 +1,7 @@
 #include "tests/fakes/fake_serial_port.h"
 
 #include "link/number_texts.h"
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 #include "tests/fakes/gbk.h"
 
 bool FakeSerialPort::Open() {

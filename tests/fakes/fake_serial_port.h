@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "link/link_state.h"
-#include "link/serial_port.h"
+#include "interfaces/serial_port.h"
 
 class FakeSerialPort : public SerialPort {
 public:

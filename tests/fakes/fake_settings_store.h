@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/settings_store.h"
+#include "interfaces/settings_store.h"
 
 class FakeSettingsStore : public SettingsStore {
 public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/window_layout.h"
 
 FakeWindow::FakeWindow() {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/window.h"
+#include "interfaces/window.h"
 
 class FakeWindow : public Window {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A started program on fakes: globals created and OnWindowCreated run, as
 // ProgramMain does before the first user event.
-#include "app/startup.h"
+#include "control/startup.h"
 #include "tests/fakes/fake_serial_port.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/fakes/fake_window.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "control/connection.h"
 #include "control/register_editing.h"
 #include "link/number_texts.h"

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "control/connection.h"
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 #include "tests/fakes/test_host.h"
 #include "tests/support/replies.h"
 

@@ -1,4 +1,5 @@
 #include "link/request_frames.h"
+#include "link/response_timeout.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,9 @@ TEST(BuildRequests, EachBuildReplacesTheLastFrameWhole) {
     BuildReadRequest(link, 1);
     EXPECT_EQ(*link.requestFrame, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F}));
     EXPECT_EQ(link.crcInput, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32}));
+}
+
+TEST(ResponseTimeout, IsASecondPlusTheWireTimeOfRequestAndReply) {
+    const std::pair<int, int> cases[] = {{9600, 1118}, {115200, 1010}, {2400, 1471}, {19200, 1059}};
+    for (const auto& [baud, ms] : cases) EXPECT_EQ(ResponseTimeoutMs(baud), ms) << baud << " bit/s";
 }

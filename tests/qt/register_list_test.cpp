@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"
 #include "link/link_state.h"

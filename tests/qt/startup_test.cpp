@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/register_list.h"
 #include "tests/qt/program_fixture.h"
 

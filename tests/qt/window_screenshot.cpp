@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/program.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"

@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/qt/lamp.h"
 #include "app/qt/text.h"
 #include "app/window_layout.h"

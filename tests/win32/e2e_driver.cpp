@@ -25,14 +25,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "app/win32/wide_text.h"
 #include "app/window_layout.h"
-#include "control/settings_store.h"
+#include "interfaces/settings_store.h"
 #include "link/link_state.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
-#include "registers/frame_decoding.h"
+#include "registers/reply_decoding.h"
 #include "registers/register_map.h"
 
 namespace {
@@ -205,19 +205,13 @@ std::vector<std::array<std::string, 5>> ExpectedRows(const Registers& registers)
     const auto crc = static_cast<std::uint16_t>(ModbusCrc16(frame));
     frame.push_back(static_cast<std::uint8_t>(crc));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    std::vector<std::string> texts;
-    for (std::uint8_t byte : frame) texts.push_back(DecimalText(byte));
-    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
-
-    LinkState link;
-    link.maxTable = SplitTableText(kMaxText);
-    link.unitTable = SplitTableText(kUnitText);
-    link.decimalsTable = SplitTableText(kDecimalsText);
-    link.remarkTable = SplitTableText(kRemarkText);
+    const std::vector<std::string> units = SplitTableText(kUnitText);
+    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
+    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
+    const DecodedReply decoded = DecodeReply(frame, {units, decimals, remarks});
     std::vector<std::array<std::string, 5>> rows;
-    for (int a = 0; a < kRegisterCount; ++a) {
-        const RegisterRow row = FormatRegisterRow(link, pieces, a);
-        rows.push_back({row.title, row.value.value_or(""), row.bytes, row.address, row.remark});
+    for (const DecodedRow& row : decoded.rows) {
+        rows.push_back({row.title, row.value.value_or(""), row.bytes, row.address, std::string(row.remark)});
     }
     return rows;
 }

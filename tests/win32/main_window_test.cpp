@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "app/control_names.h"
-#include "app/startup.h"
+#include "interfaces/control_names.h"
+#include "control/startup.h"
 #include "app/win32/main_frame.h"
 #include "app/win32/wide_text.h"
 #include "app/window_layout.h"

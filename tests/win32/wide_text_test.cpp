@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "control/connection.h"
 #include "link/request_frames.h"
 #include "tests/fakes/test_host.h"
@@ -17,8 +17,13 @@ Registers Counting() {
     return r;
 }
 
+// Connected, with a read request to slave address 1 out.
 class Framing : public ::testing::Test {
 protected:
+    Framing() {
+        OnConnectClicked(t.host);
+        SendReadRequest(t.host);
+    }
     TestHost t;
     Bytes reply = ReadReply(Counting());
 
@@ -67,13 +72,14 @@ TEST_F(Framing, ByteAfterAReplyStartsTheNextCount) {
     EXPECT_EQ(t.link().byteCount, 1);
 }
 
-TEST_F(Framing, TwoRepliesBackToBackAreEachDecoded) {
+TEST_F(Framing, OfTwoRepliesBackToBackOnlyTheAnswerToTheRequestIsShown) {
     Registers second = Counting();
     second[10] = 4321;
     Give(reply);
     EXPECT_EQ(Title(10), "00030");
     Give(ReadReply(second));
-    EXPECT_EQ(Title(10), "04321");
+    EXPECT_EQ(Title(10), "00030");
+    EXPECT_EQ(t.link().rejectedReplies, 1);
     EXPECT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(Buffer(), "");
 }
@@ -110,8 +116,6 @@ TEST_F(Framing, StaleEntriesLeftInFrontSpoilTheNextReply) {
 }
 
 TEST_F(Framing, AReadRequestDiscardsAnUnfinishedReply) {
-    OnConnectClicked(t.host);
-    SendReadRequest(t.host);
     Give({0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: illegal data address
     EXPECT_EQ(t.link().byteCount, 5);
     SendReadRequest(t.host);
@@ -131,6 +135,7 @@ class RejectedReply : public Framing, public ::testing::WithParamInterface<Damag
 
 TEST_P(RejectedReply, LeavesTheTableAsItWasAndIsCounted) {
     Give(reply);
+    SendReadRequest(t.host);
     const auto before = t.window.rows;
     Bytes damaged = ReadReply(Registers{});
     damaged[GetParam().offset] = GetParam().value;
@@ -140,6 +145,7 @@ TEST_P(RejectedReply, LeavesTheTableAsItWasAndIsCounted) {
     EXPECT_EQ(Buffer(), "");
     EXPECT_EQ(t.link().frameReady, 0);
     EXPECT_EQ(t.link().byteCount, 0);
+    SendReadRequest(t.host);
     Give(ReadReply(Registers{}));
     EXPECT_EQ(Title(1), "00000");
 }

@@ -1,10 +1,11 @@
-#include "link/response_framing.h"
+#include "control/response_framing.h"
 
-#include "app/control_names.h"
-#include "app/window.h"
+#include "interfaces/control_names.h"
+#include "interfaces/window.h"
 #include "control/connection.h"
 #include "link/number_texts.h"
-#include "registers/frame_decoding.h"
+#include "link/request_frames.h"
+#include "control/frame_decoding.h"
 
 void OnByteReceived(Host& host, int value) {
     LinkState& link = host.link;

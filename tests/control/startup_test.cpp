@@ -1,8 +1,8 @@
-#include "app/startup.h"
+#include "control/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "app/control_names.h"
+#include "interfaces/control_names.h"
 #include "tests/fakes/test_host.h"
 
 TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {

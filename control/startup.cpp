@@ -1,6 +1,7 @@
-#include "app/startup.h"
+#include "control/startup.h"
 
-#include "app/window.h"
+#include "interfaces/window.h"
+#include "control/connection.h"
 #include "control/remembered_settings.h"
 #include "registers/register_map.h"
 
@@ -12,6 +13,7 @@ void OnWindowCreated(Host& host) {
     host.link.receivePaused = 0;
     LoadRegisterMap(host);
     RestoreSettings(host);
+    ShowLampState(host);
 }
 
 void FreeGlobals(LinkState& link) { link = LinkState{}; }

@@ -1,0 +1,8 @@
+#pragma once
+// How long the meter may take to answer a request before it counts as unanswered.
+
+// 1000 ms for the meter to turn round, plus the wire time of an 8-byte request
+// and the 105-byte reply at 10 bits a byte (start, 8 data, stop), rounded up:
+// at 9600 bit/s 1000 + 113 * 10 * 1000 / 9600 = 1117.7, so 1118 ms; at
+// 115200 bit/s 1010 ms.
+int ResponseTimeoutMs(int baudRate);

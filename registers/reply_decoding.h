@@ -1,0 +1,66 @@
+#pragma once
+// The meter's answer to the read request, from its bytes: whether it is one,
+// and the 50 rows of texts it shows. No window, no state: the same bytes and
+// register map always give the same rows.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/request_frames.h"
+#include "registers/register_map.h"
+
+// What a complete frame received after a read request is.
+enum class ReplyVerdict {
+    Good,             // checksum, function 3, byte count 100 and the address asked
+    Damaged,          // the checksum does not match
+    WrongFunction,    // checksummed, but not function 3 with 100 bytes of registers
+    ForeignAddress,   // checksummed answer from another slave address
+    Exception,        // checksummed Modbus exception reply (function code with bit 7 set)
+};
+
+// Checks a frame of kReplyLength bytes (or a 5-byte exception reply) against
+// the read request sent to slaveAddress.
+ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress);
+
+// A register's value as a quantity: 51.81 "V", -35.33 "A", 30.4 "℃".
+struct Reading {
+    double number = 0;
+    std::string numberText;  // "-35.33": a point, a minus sign where negative, no unit
+    std::string_view unit;
+};
+
+struct DecodedRow {
+    std::uint16_t raw = 0;
+    std::string title;                 // raw value, five digits
+    std::optional<std::string> value;  // decoded text; none when the decimal places are out of range
+    std::string bytes;                 // "0x04 0xD2"
+    std::string address;               // "0x0003"
+    std::string_view remark;           // the register map's entry
+    std::optional<Reading> reading;    // rows whose decoded value is a number with a unit
+};
+
+// The register map's lists that decoding reads; they must outlive the rows.
+struct RegisterTables {
+    const std::vector<std::string>& units;
+    const std::vector<std::string>& decimals;
+    const std::vector<std::string>& remarks;
+};
+
+struct DecodedReply {
+    std::array<DecodedRow, kRegisterCount> rows;
+    // Decimal places of 0003H, 0004H and 001EH as this reply's format register
+    // 0002H sets them; they replace the register map's entries.
+    std::string voltageDecimals, currentDecimals, tyreDecimals;
+};
+
+// Decodes the registers of a reply (CheckReadReply said Good, or the caller
+// chose to show it anyway). frame holds at least kReplyLength bytes.
+DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTables& tables);
+
+inline constexpr int kVoltageRegister = 0x03;
+inline constexpr int kCurrentRegister = 0x04;
+inline constexpr int kTyreCircumferenceRegister = 0x1E;

@@ -1,0 +1,107 @@
+#include "control/frame_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include "control/connection.h"
+#include "interfaces/control_names.h"
+#include "link/number_texts.h"
+#include "tests/fakes/user_actions.h"
+
+namespace {
+
+// Connected, with one read request out to slave address 1.
+struct Requested : ::testing::Test {
+    TestHost t;
+    Requested() {
+        Connect(t);
+        SendReadRequest(t.host);
+    }
+};
+
+Registers Counting(std::uint16_t start) {
+    Registers registers{};
+    for (size_t a = 0; a < registers.size(); ++a) registers[a] = static_cast<std::uint16_t>(start + a);
+    registers[2] = 0;
+    return registers;
+}
+
+}  // namespace
+
+TEST_F(Requested, ShowsTheAnswerAndSetsTheFormatDecimals) {
+    Registers registers{};
+    registers[2] = 18 << 8;  // high byte 0x12: tyre 1 place, voltage 2 places
+    registers[3] = 1234;
+    registers[30] = 2000;
+    Deliver(t.host, ReadReply(registers));
+    ASSERT_EQ(t.window.rows.size(), 50u);
+    EXPECT_EQ(t.window.rows[3][1], "12.34V");
+    EXPECT_EQ(t.window.rows[30][1], "200.0");
+    EXPECT_EQ(t.window.rows[30][4], t.link().remarkTable[30]);
+    EXPECT_EQ(t.link().decimalsTable[3], "2");
+    EXPECT_EQ(t.link().decimalsTable[30], "1");
+    EXPECT_EQ(t.link().decimalsTable[4], "0");
+}
+
+TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {
+    Deliver(t.host, ReadReply(Counting(0)));
+    SendReadRequest(t.host);
+    Deliver(t.host, ReadReply(Counting(1000)));
+    ASSERT_EQ(t.window.rows.size(), 50u);
+    for (size_t a = 0; a < 50; ++a) {
+        EXPECT_EQ(t.window.rows[a][3], (a < 16 ? "0x000" : "0x00") + HexText(a));
+        if (a != 2) {
+            EXPECT_EQ(t.window.rows[a][0], "0" + DecimalText(static_cast<long long>(1000 + a)));
+        }
+    }
+}
+
+TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {
+    Deliver(t.host, ReadReply(Counting(0), 2));
+    EXPECT_TRUE(t.window.rows.empty());
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
+}
+
+TEST_F(Requested, OnlyOneReplyIsShownPerRequest) {
+    Deliver(t.host, ReadReply(Counting(0)));
+    Deliver(t.host, ReadReply(Counting(1000)));
+    ASSERT_EQ(t.window.rows.size(), 50u);
+    EXPECT_EQ(t.window.rows[0][0], "00000");
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+}
+
+TEST(DecodeFrame, AReplyWithNoRequestOutIsIgnored) {
+    TestHost t;
+    Connect(t);
+    Deliver(t.host, ReadReply(Counting(0)));
+    EXPECT_TRUE(t.window.rows.empty());
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+}
+
+TEST(DecodeFrame, AnAddressChangedWhileTheAnswerIsOnItsWayDoesNotRelabelIt) {
+    TestHost t;
+    Connect(t);
+    SendReadRequest(t.host);  // to address 1
+    t.window.SetSelectedIndex(control::kDeviceId, 1);  // the user picks address 2
+    Deliver(t.host, ReadReply(Counting(0), 1));
+    EXPECT_EQ(t.window.rows.size(), 50u) << "the answer to the request that went out is still shown";
+}
+
+TEST_F(Requested, AShortBufferIsDroppedQuietly) {
+    t.window.SetContent(control::kReceiveBuffer, "1,3,100,");
+    t.link().frameReady = 1;
+    DecodeFrame(t.host);
+    EXPECT_TRUE(t.window.rows.empty());
+    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
+    EXPECT_EQ(t.link().frameReady, 0);
+    EXPECT_EQ(t.link().rejectedReplies, 0);
+}
+
+TEST_F(Requested, ExtraPiecesAfterAValidReplyAreIgnored) {
+    std::string buffer;
+    for (std::uint8_t b : ReadReply(Registers{})) buffer += DecimalText(b) + ",";
+    buffer += "7";
+    t.window.SetContent(control::kReceiveBuffer, buffer);
+    DecodeFrame(t.host);
+    EXPECT_EQ(t.window.rows.size(), 50u);
+}
