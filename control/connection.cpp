@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/frame_decoding.h"
 #include "control/refresh_scheduling.h"
 #include "control/remembered_settings.h"
 #include "interfaces/control_names.h"
@@ -70,9 +71,23 @@ void Connected(Host& host) {
     SaveSettings(host);
 }
 
+void TellSent(Host& host, std::span<const std::uint8_t> bytes) {
+    if (host.listeners.sent) host.listeners.sent(host.now(), bytes);
+}
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // A request goes out while the lamp is green, or when the last one went unanswered.
 bool MaySend(const Host& host) {
     return host.window.Colour(control::kLamp) == LampGreen || host.link.responseOverdue == 1;
+}
+
+// The answer to our read request is coming in and its time is not up: a new
+// request now would cut it off and lose the reading.
+bool ReplyArriving(const LinkState& link) {
+    return link.responsePending == 1 && link.awaitedAddress && link.byteCount > 0 && link.receivePaused == 0;
 }
 
 // "; last good reply at 14:03:27" or "; no good reply yet".
@@ -108,14 +123,24 @@ void OnConnectClicked(Host& host) {
 
 void SendReadRequest(Host& host) {
     LinkState& link = host.link;
+    if (ReplyArriving(link)) return;
     BuildReadRequest(link, NumberIn(host, control::kDeviceId));
     // Bytes still collected now are a reply that never completed: it is dropped.
-    if (link.byteCount > 0 && link.receivePaused == 0) link.rejectedReplies += 1;
+    if (link.byteCount > 0 && link.receivePaused == 0) {
+        link.rejectedReplies += 1;
+        if (host.listeners.received) {
+            const Bytes partial = BufferedBytes(host.window.Content(control::kReceiveBuffer));
+            const int asked = link.awaitedAddress.value_or(-1);
+            host.listeners.received(host.now(), partial,
+                                    link.awaitedAddress ? CheckReadReply(partial, asked) : ReplyVerdict::Unasked);
+        }
+    }
     host.window.SetContent(control::kReceiveBuffer, "");
     link.byteCount = 0;
     link.receivePaused = 0;
     if (MaySend(host)) {
         host.port.Send(*link.requestFrame);
+        TellSent(host, *link.requestFrame);
         link.awaitedAddress = (*link.requestFrame)[0];
         StartResponseTimer(host);
     }
@@ -128,6 +153,7 @@ void SendReadRequest(Host& host) {
 void OnModeSwitchClicked(Host& host) {
     if (MaySend(host)) {
         host.port.SendText("RQMB");
+        TellSent(host, BytesOf("RQMB"));
         StartResponseTimer(host);
     }
     host.link.frameReady = 0;
@@ -139,6 +165,8 @@ void OnModeSwitchClicked(Host& host) {
 void OnSendPasswordClicked(Host& host) {
     const std::string command = "pwd=" + host.window.Content(control::kPasswordBox);
     host.port.SendText(command);
+    // The traffic list shows that the password went, never the password.
+    TellSent(host, BytesOf("pwd=" + std::string(command.size() - 4, '*')));
     SendReadRequest(host);
 }
 
@@ -170,14 +198,27 @@ void OnResponseTimeout(Host& host) {
     if (link.responsePending == 0) return;
     link.responsePending = 0;
     link.responseOverdue = 1;
+    // A reply that began and never completed was an answer, if a broken one:
+    // the next request drops and counts it.
+    if (link.byteCount > 0 && link.receivePaused == 0) return;
     if (link.unansweredRequests == 0) link.silentSince = link.lastSentAt;
     link.unansweredRequests += 1;
+    if (host.listeners.unanswered) host.listeners.unanswered(host.now());
     ShowLampState(host);
 }
 
 void NoteAnswer(Host& host) {
     LinkState& link = host.link;
-    if (link.responsePending == 0 && link.unansweredRequests == 0) return;
+    link.unansweredRequests = 0;
+    link.silentSince.reset();
+    // The answer to a read request is complete only with its last byte (see
+    // NoteReplyComplete); anything else is answered by its first.
+    if (link.responsePending == 1 && link.awaitedAddress && link.receivePaused == 0) return;
+    NoteReplyComplete(host);
+}
+
+void NoteReplyComplete(Host& host) {
+    if (host.link.responsePending == 0 && host.link.responseOverdue == 0) return;
     StopResponseTimer(host);
 }
 

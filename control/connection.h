@@ -1,5 +1,5 @@
 #pragma once
-#include "link/link_state.h"
+#include "control/host.h"
 
 void OnConnectClicked(Host& host);
 void SendReadRequest(Host& host);
@@ -16,5 +16,7 @@ void OnReconnectTimer(Host& host);
 void StartResponseTimer(Host& host);
 // A byte came from the meter: it is answering.
 void NoteAnswer(Host& host);
+// A whole frame has come in after a read request.
+void NoteReplyComplete(Host& host);
 // Puts the link's state in plain words on the lamp's tooltip.
 void ShowLampState(Host& host);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "control/connection.h"
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
 #include "link/number_texts.h"
@@ -39,12 +40,15 @@ void ShowRows(Host& host, const DecodedReply& decoded) {
 
 void DecodeFrame(Host& host) {
     LinkState& link = host.link;
+    NoteReplyComplete(host);
     std::array<std::uint8_t, kReplyLength> reply{};
     if (ReplyBytes(host.window.Content(control::kReceiveBuffer), reply)) {
         // Only the answer to the read request that is out counts: anything else
         // (damaged, another meter's, a second copy) would pass for a reading.
-        const bool answered = link.awaitedAddress &&
-                              CheckReadReply(reply, *link.awaitedAddress) == ReplyVerdict::Good;
+        const ReplyVerdict verdict =
+            link.awaitedAddress ? CheckReadReply(reply, *link.awaitedAddress) : ReplyVerdict::Unasked;
+        const bool answered = verdict == ReplyVerdict::Good;
+        if (host.listeners.received) host.listeners.received(host.now(), reply, verdict);
         if (answered) {
             link.awaitedAddress.reset();
             link.lastGoodReply = host.now();
@@ -52,6 +56,7 @@ void DecodeFrame(Host& host) {
             link.writePending = 0;
             DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
             ShowRows(host, decoded);
+            if (host.listeners.shown) host.listeners.shown(*link.lastGoodReply, decoded);
             link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
             link.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
             link.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
@@ -61,4 +66,15 @@ void DecodeFrame(Host& host) {
     }
     link.frameReady = 0;
     host.window.SetContent(control::kReceiveBuffer, "");
+}
+
+Bytes BufferedBytes(std::string_view buffer) {
+    Bytes bytes;
+    while (!buffer.empty()) {
+        const size_t comma = buffer.find(',');
+        bytes.push_back(static_cast<std::uint8_t>(NumberOfText(buffer.substr(0, comma))));
+        if (comma == std::string_view::npos) break;
+        buffer.remove_prefix(comma + 1);
+    }
+    return bytes;
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "link/link_state.h"
+#include "control/host.h"
 
 // Milliseconds of an interval in seconds as typed; 0 (stopped) for text that
 // is not a number, a negative interval or one under a millisecond.

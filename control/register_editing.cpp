@@ -67,6 +67,7 @@ void ApplyPendingWrite(Host& host) {
     const int slaveAddress = static_cast<int>(NumberOfText(window.CurrentText(control::kDeviceId)));
     BuildWriteRequest(link, slaveAddress, link.editedRow, link.writeValue);
     host.port.Send(*link.requestFrame);
+    if (host.listeners.sent) host.listeners.sent(host.now(), *link.requestFrame);
 
     if (link.editedRow == kSlaveAddressRegister) {
         window.SetSelectedIndex(control::kDeviceId, link.writeValue - 1);  // "1" is index 0

@@ -1,5 +1,5 @@
 #pragma once
-#include "link/link_state.h"
+#include "control/host.h"
 
 void OnEditBegin(Host& host, int item);
 void OnEditEnd(Host& host, int item);

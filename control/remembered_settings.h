@@ -1,5 +1,5 @@
 #pragma once
-#include "link/link_state.h"
+#include "control/host.h"
 
 void RestoreSettings(Host& host);
 void SaveSettings(Host& host);

@@ -1,5 +1,5 @@
 #pragma once
-#include "link/link_state.h"
+#include "control/host.h"
 
 // One received byte (0-255): lamp green, collect it into the receive buffer,
 // and decode the reply when it completes one.

@@ -3,7 +3,7 @@
 // ProgramMain calls InitGlobals, builds its window, runs OnWindowCreated once
 // all controls exist and before any other event, runs the event loop, and
 // calls FreeGlobals at the end.
-#include "link/link_state.h"
+#include "control/host.h"
 
 void InitGlobals(LinkState& link);
 void OnWindowCreated(Host& host);

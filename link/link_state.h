@@ -1,16 +1,10 @@
 #pragma once
-// The one record that all handlers share, and the host that binds it to the
-// window, the serial port and the settings store.
+// The one record that all handlers share.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-class Window;
-class SerialPort;
-class SettingsStore;
 
 using Bytes = std::vector<std::uint8_t>;
 using TimePoint = std::chrono::system_clock::time_point;
@@ -59,11 +53,3 @@ struct LinkState {
 inline constexpr std::uint32_t LampGreen = 65280;
 inline constexpr std::uint32_t LampRed = 255;
 inline constexpr std::uint32_t LampGray = 8421504;
-
-struct Host {
-    LinkState link;
-    Window& window;
-    SerialPort& port;
-    SettingsStore& store;
-    std::function<TimePoint()> now = [] { return std::chrono::system_clock::now(); };
-};

@@ -85,10 +85,9 @@ std::vector<std::string> SplitTableText(std::string_view text) {
     return entries;
 }
 
-void LoadRegisterMap(Host& host) {
-    LinkState& link = host.link;
-    link.decimalsTable = SplitTableText(host.window.Content(control::kDecimalsTextBox));
-    link.unitTable = SplitTableText(host.window.Content(control::kUnitTextBox));
-    link.remarkTable = SplitTableText(host.window.Content(control::kRemarkTextBox));
-    link.maxTable = SplitTableText(host.window.Content(control::kMaxTextBox));
+void LoadRegisterMap(LinkState& link, const Window& window) {
+    link.decimalsTable = SplitTableText(window.Content(control::kDecimalsTextBox));
+    link.unitTable = SplitTableText(window.Content(control::kUnitTextBox));
+    link.remarkTable = SplitTableText(window.Content(control::kRemarkTextBox));
+    link.maxTable = SplitTableText(window.Content(control::kMaxTextBox));
 }

@@ -5,6 +5,8 @@
 
 #include "link/link_state.h"
 
+class Window;
+
 inline constexpr int kRegisterCount = 50;
 
 // Built-in contents of the four hidden register-map boxes, entries joined by "//".
@@ -15,5 +17,5 @@ extern const std::string_view kRemarkText;
 
 // Cuts a table text at every "//"; empty pieces are entries too.
 std::vector<std::string> SplitTableText(std::string_view text);
-// Splits the four hidden boxes' texts into the register map of host.link.
-void LoadRegisterMap(Host& host);
+// Splits the four hidden boxes' texts into the register map of link.
+void LoadRegisterMap(LinkState& link, const Window& window);

@@ -20,6 +20,7 @@ enum class ReplyVerdict {
     WrongFunction,    // checksummed, but not function 3 with 100 bytes of registers
     ForeignAddress,   // checksummed answer from another slave address
     Exception,        // checksummed Modbus exception reply (function code with bit 7 set)
+    Unasked,          // a reply that came with no read request out (the caller knows, not the bytes)
 };
 
 // Checks a frame of kReplyLength bytes (or a 5-byte exception reply) against

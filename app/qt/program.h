@@ -7,7 +7,7 @@
 #include "app/qt/ini_settings_store.h"
 #include "app/qt/qt_serial_port.h"
 #include "app/qt/qt_window.h"
-#include "link/link_state.h"
+#include "control/host.h"
 
 class Program {
 public:

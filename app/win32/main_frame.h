@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "app/win32/main_window.h"
-#include "link/link_state.h"
+#include "control/host.h"
 
 // Creates the frame and its controls and runs OnWindowCreated before any
 // other event reaches the program. The frame is not shown yet.

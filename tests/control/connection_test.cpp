@@ -121,15 +121,30 @@ TEST_F(ConnectionTest, SecondReadWithNoByteInBetweenIsHeldBack) {
     EXPECT_EQ(Lamp(), LampRed);
 }
 
-TEST_F(ConnectionTest, AByteAfterARequestLetsTheNextOneGo) {
+TEST_F(ConnectionTest, AWholeReplyLetsTheNextOneGo) {
     Connect(t);
 
     SendReadRequest(host);
-    Deliver(host, {0x01});
+    Deliver(host, ReadReply(Registers{}));
     SendReadRequest(host);
 
     EXPECT_THAT(port.sent, ElementsAre(kReadAddress1, kReadAddress1));
     EXPECT_EQ(Lamp(), LampRed);
+}
+
+TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilItsTimeIsUp) {
+    Connect(t);
+
+    SendReadRequest(host);
+    Deliver(host, {0x01});
+    EXPECT_EQ(Lamp(), LampGreen);
+    SendReadRequest(host);
+    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1));
+
+    OnResponseTimeout(host);
+    SendReadRequest(host);
+    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1, kReadAddress1));
+    EXPECT_EQ(t.link().rejectedReplies, 1) << "the reply that never completed";
 }
 
 TEST_F(ConnectionTest, ReadWhileDisconnectedSendsNothingButStartsAFreshFrame) {
@@ -147,7 +162,8 @@ TEST_F(ConnectionTest, ReadWhileDisconnectedSendsNothingButStartsAFreshFrame) {
     EXPECT_EQ(Lamp(), LampRed);
 }
 
-TEST_F(ConnectionTest, ReadDuringAReplyRestartsTheFrameAndTheRestCountsIntoTheNewOne) {
+// A click or tick while the answer is coming in would cut it off and lose the reading.
+TEST_F(ConnectionTest, ReadDuringAReplyWaitsForTheReplyToComplete) {
     Connect(t);
     SendReadRequest(host);
     const Bytes reply = ReadReply(Registers{});
@@ -155,12 +171,12 @@ TEST_F(ConnectionTest, ReadDuringAReplyRestartsTheFrameAndTheRestCountsIntoTheNe
     ASSERT_EQ(t.link().byteCount, 40);
 
     SendReadRequest(host);
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1, kReadAddress1));
-    EXPECT_EQ(window.Content(control::kReceiveBuffer), "");
-    EXPECT_EQ(t.link().byteCount, 0);
+    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1));
+    EXPECT_EQ(t.link().byteCount, 40);
 
     Deliver(host, Bytes(reply.begin() + 40, reply.end()));
-    EXPECT_EQ(t.link().byteCount, 65);
+    EXPECT_EQ(window.rows.size(), 50u);
+    EXPECT_EQ(t.link().rejectedReplies, 0);
 }
 
 TEST_F(ConnectionTest, ReadRequestGoesToTheChosenDeviceIdWithoutStoringIt) {
@@ -184,7 +200,7 @@ struct LampSituation {
 const std::vector<LampSituation>& LampSituations() {
     static const std::vector<LampSituation> situations{
         {"ready after connecting", [](TestHost& t) { Connect(t); }, true},
-        {"ready after a byte", [](TestHost& t) { Connect(t); SendReadRequest(t.host); Deliver(t.host, {0x01}); }, true},
+        {"ready after a reply", [](TestHost& t) { Connect(t); ReadTable(t, Registers{}); }, true},
         {"waiting for an answer", [](TestHost& t) { Connect(t); SendReadRequest(t.host); }, false},
         {"port failed to open", [](TestHost& t) { t.port.opens = false; OnConnectClicked(t.host); }, false},
         {"disconnected", [](TestHost& t) { Connect(t); OnConnectClicked(t.host); }, false},
@@ -340,6 +356,7 @@ TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {
     Connect(t);
     SendReadRequest(t.host);
     Deliver(t.host, {0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: never completes a frame
+    OnResponseTimeout(t.host);
     SendReadRequest(t.host);
     EXPECT_EQ(t.link().rejectedReplies, 1);
     SendReadRequest(t.host);  // nothing came in between: nothing more to count

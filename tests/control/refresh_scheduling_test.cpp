@@ -162,10 +162,14 @@ TEST_F(ReadBackTest, AnAnswerBeforeTheTimerLetsOneReadOutAndNoneAfterTheDelay) {
     EXPECT_EQ(t.window.rows[4][0], "00100");
 }
 
-TEST_F(ReadBackTest, NoAnswerMeansNoReadButAutoRefreshStillResumes) {
+TEST_F(ReadBackTest, NoAnswerYetPostponesTheReadBackUntilTheWritesTimeIsUp) {
     OnPostEditTimer(t.host);
-
     EXPECT_THAT(SentSinceWrite(), IsEmpty());
+    EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100) << "it looks again at the next tick";
+
+    OnResponseTimeout(t.host);
+    OnPostEditTimer(t.host);
+    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadAddress1));
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 0);
     EXPECT_EQ(t.link().receivePaused, 0);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 3000);

@@ -118,6 +118,7 @@ TEST_F(Framing, StaleEntriesLeftInFrontSpoilTheNextReply) {
 TEST_F(Framing, AReadRequestDiscardsAnUnfinishedReply) {
     Give({0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: illegal data address
     EXPECT_EQ(t.link().byteCount, 5);
+    OnResponseTimeout(t.host);  // the rest never comes
     SendReadRequest(t.host);
     EXPECT_EQ(Buffer(), "");
     Give(reply);

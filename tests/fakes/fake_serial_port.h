@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/link_state.h"
+#include "control/host.h"
 #include "interfaces/serial_port.h"
 
 class FakeSerialPort : public SerialPort {

@@ -78,7 +78,7 @@ TEST_F(LoadedMap, JoiningTheListsGivesBackTheBuiltInTexts) {
 
 TEST_F(LoadedMap, LoadingAgainReplacesTheLists) {
     const LinkState once = t.link();
-    LoadRegisterMap(t.host);
+    LoadRegisterMap(t.link(), t.window);
     EXPECT_EQ(t.link().maxTable, once.maxTable);
     EXPECT_EQ(t.link().unitTable, once.unitTable);
     EXPECT_EQ(t.link().decimalsTable, once.decimalsTable);
