@@ -86,7 +86,7 @@ ValueOnLine ValueAt(std::string_view line, size_t begin) {
         return found;
     }
     const size_t comment = line.find(';', begin);
-    const std::string_view bare = line.substr(begin, comment == std::string_view::npos ? line.size() - begin : comment - begin);
+    const std::string_view bare = line.substr(begin, (comment == std::string_view::npos ? line.size() : comment) - begin);
     const size_t last = bare.find_last_not_of(kBlanks);
     found.end = last == std::string_view::npos ? begin : begin + last + 1;
     for (size_t i = begin; i < found.end; ++i) {

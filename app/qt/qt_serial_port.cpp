@@ -18,7 +18,9 @@ constexpr const char* kMapAdvice =
     "pick the COM number of your adapter, or map this one to the adapter's device (such as /dev/ttyUSB0) under "
     "[Ports] in QAVN_30517.ini.";
 
-std::string NotSerial(const char* what) { return std::string("it is ") + what + ", not a serial device; " + kMapAdvice; }
+std::string NotSerial(const char* what) {
+    return std::string("it is ") + what + ", not a serial device; " + kMapAdvice;
+}
 
 // Why `device` cannot be opened as a serial line, judged before Qt tries:
 // a missing path or one that is no character device. "" when worth trying.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/qt/ini_settings_store.h"
@@ -116,7 +117,9 @@ TEST_F(IniSettingsStoreTest, SavesInOneStepLeavingNoTemporaryFileBehind) {
     IniSettingsStore store;
     ASSERT_TRUE(store.Write(kModbusIdPath, "2"));
     EXPECT_EQ(QDir(file_.Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"QAVN_30517.ini"});
-    EXPECT_EQ(QFile::permissions(file_.Path()) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    struct stat info {};
+    ASSERT_EQ(stat(file_.Path().toUtf8().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);  // a private file stays private
 }
 
 TEST_F(IniSettingsStoreTest, ALineThatIsNotUnderstoodIsNamedAndTheFileLeftAlone) {
