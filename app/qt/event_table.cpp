@@ -27,7 +27,8 @@ void BindEvents(QtWindow& window, QtSerialPort& port, Host& host, QObject& conte
     onClick(control::kReadButton, SendReadRequest);
     onClick(control::kModeSwitchButton, OnModeSwitchClicked);
     onClick(control::kPasswordButton, OnSendPasswordClicked);
-    onClick(control::kAutoRefreshBox, OnAutoRefreshClicked);  // clicked comes after the toggle
+    QObject::connect(&window.Control<QAbstractButton>(control::kAutoRefreshBox), &QAbstractButton::toggled, &context,
+                     run(OnAutoRefreshClicked));  // any toggle: mouse, Space, accessibility; SetChecked is quiet
     QObject::connect(&window.Control<QLineEdit>(control::kIntervalBox), &QLineEdit::textEdited, &context,
                      run(OnIntervalChanged));
     onTick(control::kAutoRefreshTimer, OnAutoRefreshTimer);

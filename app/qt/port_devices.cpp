@@ -46,11 +46,17 @@ std::vector<std::string> PresentSerialDevices() {
     return InComOrder(std::move(devices));
 }
 
-std::string DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present) {
+PortDevice DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present) {
     const std::string portName = "COM" + DecimalText(portNumber);
-    if (std::optional<std::string> mapped = store.Read(std::string(kPortsPathPrefix) + portName)) {
-        if (!mapped->empty()) return *mapped;
+    const std::optional<std::string> mapped = store.Read(std::string(kPortsPathPrefix) + portName);
+    // Counting the devices present could open another meter's line, or the
+    // wrong adapter, when the mapping is there but cannot be read.
+    if (!store.Problem().empty()) return {{}, store.Problem()};
+    if (mapped && !mapped->empty()) return {*mapped, {}};
+    if (portNumber < 1 || portNumber > static_cast<int>(present.size())) {
+        return {{},
+                "no serial device found for " + portName + "; plug in a USB serial adapter, or map " + portName +
+                    " to a device under [Ports] in QAVN_30517.ini."};
     }
-    if (portNumber < 1 || portNumber > static_cast<int>(present.size())) return {};
-    return present[static_cast<size_t>(portNumber - 1)];
+    return {present[static_cast<size_t>(portNumber - 1)], {}};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Which device a COM number opens on a system without COM ports: the device
 // path remembered under Software\QAVN_30517\Ports\COMn when there is one;
-// otherwise the n-th serial device present, in COM order.
+// otherwise the n-th serial device present, in COM order. Never the n-th
+// device when the settings cannot be read.
 #include <string>
 #include <vector>
 
@@ -15,5 +16,10 @@ std::vector<std::string> InComOrder(std::vector<std::string> devices);
 // The serial devices present now, in COM order.
 std::vector<std::string> PresentSerialDevices();
 
-// The device that COM`portNumber` opens; "" when there is none.
-std::string DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present);
+struct PortDevice {
+    std::string path;     // "" when there is none
+    std::string problem;  // then why not, in plain words with what to do
+};
+
+// The device that COM`portNumber` opens.
+PortDevice DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present);

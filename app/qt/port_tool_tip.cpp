@@ -13,12 +13,9 @@ QString PortToolTip(const QComboBox& box, const SettingsStore& store) {
     if (box.currentIndex() < 0) return QStringLiteral("No COM port selected; pick a number.");
     const int portNumber = static_cast<int>(NumberOfText(ToUtf8(box.currentText())));
     const std::string port = "COM" + DecimalText(portNumber);
-    const std::string device = DeviceForPort(portNumber, store, PresentSerialDevices());
-    if (device.empty()) {
-        return ToQString(port + ": no serial device found for it; plug in a USB serial adapter, or map " + port +
-                         " to a device under [Ports] in QAVN_30517.ini.");
-    }
-    return ToQString(port + " opens " + device + ".");
+    const PortDevice device = DeviceForPort(portNumber, store, PresentSerialDevices());
+    if (device.path.empty()) return ToQString(port + ": " + device.problem);
+    return ToQString(port + " opens " + device.path + ".");
 }
 
 class HoverRefresh : public QObject {

@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the tooltip of the COM number box naming the device that the
-// selected number opens, looked up afresh on hover, since adapters come and go.
+// selected number opens, or why it opens none (a damaged settings file among
+// the reasons), looked up afresh on hover, since adapters come and go.
 class QComboBox;
 class SettingsStore;
 

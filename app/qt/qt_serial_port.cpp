@@ -1,7 +1,11 @@
 #include "app/qt/qt_serial_port.h"
 
-#include <QFileInfo>
 #include <QStringEncoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/qt/port_devices.h"
 #include "app/qt/text.h"
@@ -9,22 +13,75 @@
 
 namespace {
 
-std::string OpenFailure(QSerialPort::SerialPortError error, const std::string& device) {
-    switch (error) {
-        case QSerialPort::DeviceNotFoundError:
-            return "the device does not exist; plug in the adapter, or pick another COM number.";
-        case QSerialPort::PermissionError: {
-            // Qt reports a device in use the same way; the file's access rights tell them apart.
-            const QFileInfo file(ToQString(device));
-            if (!file.isReadable() || !file.isWritable()) {
-                return "permission denied; add your user to the dialout group and log in again.";
-            }
-            return "the device is in use by another program; close that program and connect again.";
+constexpr const char* kMissing = "the device does not exist; plug in the adapter, or pick another COM number.";
+constexpr const char* kMapAdvice =
+    "pick the COM number of your adapter, or map this one to the adapter's device (such as /dev/ttyUSB0) under "
+    "[Ports] in QAVN_30517.ini.";
+
+std::string NotSerial(const char* what) {
+    return std::string("it is ") + what + ", not a serial device; " + kMapAdvice;
+}
+
+// Why `device` cannot be opened as a serial line, judged before Qt tries:
+// a missing path or one that is no character device. "" when worth trying.
+std::string PathProblem(const std::string& device) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return kMissing;
+        if (errno == EACCES) {
+            return std::string("a folder on the way to the device may not be searched (") + std::strerror(errno) +
+                   "); check the path's folders, or map the COM number to another device path.";
         }
+        return std::string("the device cannot be looked up (") + std::strerror(errno) + "); check its path.";
+    }
+    if (S_ISREG(info.st_mode)) return NotSerial("a regular file");
+    if (S_ISFIFO(info.st_mode)) return NotSerial("a FIFO (named pipe)");
+    if (S_ISDIR(info.st_mode)) return NotSerial("a folder");
+    if (S_ISSOCK(info.st_mode)) return NotSerial("a socket");
+    if (!S_ISCHR(info.st_mode)) return NotSerial("a special file of another kind");
+    return {};
+}
+
+// Why Qt could not open `device`, asking the system itself, since Qt's error
+// kinds mix causes (a device in use and one not permitted are both a
+// permission error).
+std::string OpenFailure(const QSerialPort& port, const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+            case ENOENT:
+                return kMissing;
+            case EACCES:
+            case EPERM:
+                if (geteuid() == 0) {
+                    return "permission denied even though the program runs as root; a container or a security "
+                           "policy keeps the device from it. Let the device through, or run the program outside.";
+                }
+                return "permission denied; add your user to the dialout group (sudo usermod -aG dialout $USER) "
+                       "and log in again.";
+            case EBUSY:
+                return "the device is in use by another program; close that program and connect again.";
+            case ENXIO:
+            case ENODEV:
+                return "no hardware answers behind this device name (an unplugged adapter or an absent port); "
+                       "plug the adapter in, or pick another COM number.";
+            default:
+                return std::string("the device could not be opened (") + std::strerror(errno) +
+                       "); check the adapter and its cable, then connect again.";
+        }
+    }
+    const bool serialLine = isatty(fd) != 0;
+    ::close(fd);
+    if (!serialLine) return NotSerial("a device that takes no line settings");
+    switch (port.error()) {
+        case QSerialPort::PermissionError:
+            // The system lets us open it, so it is Qt's lock on it that says another program has it.
+            return "the device is in use by another program; close that program and connect again.";
         case QSerialPort::UnsupportedOperationError:
             return "the device does not take these line settings; pick another baud rate.";
         default:
-            return "the device could not be opened; check the adapter and its cable, then connect again.";
+            return "the device could not be opened (" + ToUtf8(port.errorString()) +
+                   "); check the adapter and its cable, then connect again.";
     }
 }
 
@@ -36,14 +93,14 @@ QtSerialPort::QtSerialPort(const SettingsStore& store) : store_(store) {
 }
 
 bool QtSerialPort::Open() {
-    const std::string device = DeviceName();
-    if (device.empty()) {
-        const std::string port = "COM" + DecimalText(portNumber_);
-        openError_ = "no serial device found for " + port + "; plug in a USB serial adapter, or map " + port +
-                     " to a device under [Ports] in QAVN_30517.ini.";
+    const PortDevice device = DeviceForPort(portNumber_, store_, PresentSerialDevices());
+    if (device.path.empty()) {
+        openError_ = device.problem;
         return false;
     }
-    port_.setPortName(ToQString(device));
+    openError_ = PathProblem(device.path);
+    if (!openError_.empty()) return false;
+    port_.setPortName(ToQString(device.path));
     port_.setBaudRate(baudRate_);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
@@ -53,7 +110,7 @@ bool QtSerialPort::Open() {
         openError_.clear();
         return true;
     }
-    openError_ = OpenFailure(port_.error(), device);
+    openError_ = OpenFailure(port_, device.path);
     return false;
 }
 
@@ -82,7 +139,7 @@ void QtSerialPort::Write(const char* data, qint64 size) {
 // While open, the device in use, even if the devices present have changed.
 std::string QtSerialPort::DeviceName() const {
     if (port_.isOpen()) return ToUtf8(port_.portName());
-    return DeviceForPort(portNumber_, store_, PresentSerialDevices());
+    return DeviceForPort(portNumber_, store_, PresentSerialDevices()).path;
 }
 
 void QtSerialPort::HandOnArrivedBytes() {

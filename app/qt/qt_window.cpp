@@ -202,7 +202,13 @@ void QtWindow::CatchUpHiddenBoxesLater() {
 
 bool QtWindow::Checked(std::string_view control) const { return Control<QCheckBox>(control).isChecked(); }
 
-void QtWindow::SetChecked(std::string_view control, bool checked) { Control<QCheckBox>(control).setChecked(checked); }
+// Quiet: the box's event is for the user's toggles, which are bound to its
+// toggled signal so that a toggle by keyboard or accessibility counts too.
+void QtWindow::SetChecked(std::string_view control, bool checked) {
+    auto& box = Control<QCheckBox>(control);
+    const QSignalBlocker quiet(box);
+    box.setChecked(checked);
+}
 
 void QtWindow::SetTimerPeriod(std::string_view control, int milliseconds) {
     auto& timer = Control<QTimer>(control);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/win32/wide_text.h"
+#include "link/number_texts.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ KeyAndValue Split(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> RegistryStore::Read(std::string_view path) const {
+    problem_.clear();  // a missing value is no failure, and nothing else stops a read here
     const KeyAndValue place = Split(path);
     DWORD size = 0;
     if (RegGetValueW(HKEY_CURRENT_USER, place.key.c_str(), place.value.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
@@ -38,15 +40,25 @@ std::optional<std::string> RegistryStore::Read(std::string_view path) const {
     return Narrow(text);
 }
 
-void RegistryStore::Write(std::string_view path, std::string_view text) {
+bool RegistryStore::Write(std::string_view path, std::string_view text) {
     const KeyAndValue place = Split(path);
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, place.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, place.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        const std::wstring wide = Widen(text);
+        const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
+        status = RegSetValueExW(key, place.value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                bytes);
+        RegCloseKey(key);
     }
-    const std::wstring wide = Widen(text);
-    const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
-    RegSetValueExW(key, place.value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
-    RegCloseKey(key);
+    if (status == ERROR_SUCCESS) {
+        problem_.clear();
+        return true;
+    }
+    problem_ = "Could not save " + Narrow(place.value) + " under HKEY_CURRENT_USER\\" + Narrow(place.key) +
+               " (Windows error " + DecimalText(static_cast<long long>(status)) +
+               "); the program keeps working but forgets this setting when it closes. Check that your user may "
+               "write to that registry key.";
+    return false;
 }

@@ -47,7 +47,23 @@ TEST(DeviceForPort, StoredPathFirstThenTheNthDevicePresent) {
         SCOPED_TRACE(c.port);
         FakeSettingsStore store;
         store.values = c.stored;
-        EXPECT_EQ(DeviceForPort(c.port, store, present), c.device);
+        const PortDevice found = DeviceForPort(c.port, store, present);
+        EXPECT_EQ(found.path, c.device);
+        // Where there is none, the reason says what to do.
+        EXPECT_EQ(found.problem.empty(), !c.device.empty()) << found.problem;
+    }
+}
+
+// A mapping that cannot be read could point anywhere; counting the devices
+// present instead could open another meter's line.
+TEST(DeviceForPort, NoneWhenTheSettingsCannotBeRead) {
+    FakeSettingsStore store;
+    store.values["Software\\QAVN_30517\\Ports\\COM1"] = "/dev/pts/7";
+    store.readProblem = "The settings file /home/me/.config/QAVN_30517.ini cannot be used: line 3 ...";
+    for (const int port : {1, 2}) {
+        const PortDevice found = DeviceForPort(port, store, {"/dev/ttyUSB0", "/dev/ttyUSB1"});
+        EXPECT_EQ(found.path, "");
+        EXPECT_EQ(found.problem, store.readProblem);
     }
 }
 
