@@ -72,7 +72,8 @@ if [ -n "$report" ]; then
        "$(report_value ignored "$report") ignored, $(report_value reconnects "$report") reconnects," \
        "$(report_value wrong "$report") wrong tables shown"
   awk -v whole=$((replies - damaged)) -v decoded="$decoded" 'BEGIN {
-    printf "          %.1f %% of the %d whole replies sent decoded\n", whole > 0 ? 100 * decoded / whole : 0, whole }'
+    share = whole > 0 ? 100 * decoded / whole : 0
+    printf "          %.1f %% of the %d whole replies sent decoded\n", share, whole }'
   echo "          $(report_value cpu_us_per_decoded "$report") us CPU per decoded reply"
   echo "memory:   $rss0 kB resident at the start, $rss1 kB at the end, growth $((rss1 - rss0)) kB"
 fi
