@@ -6,7 +6,9 @@
 #                                 all cores); sets meter_sim
 #   start_meter NAME DIR ARGS...  starts meter_sim --link DIR/NAME ARGS..., waits
 #                                 (at most 10 s) for its ready line and sets
-#                                 meter_pid; its log goes to DIR/NAME.log
+#                                 meter_pid; its log goes to DIR/NAME.log. ARGS
+#                                 go to meter_sim as given (--baud, faults,
+#                                 --no-pacing; it is paced unless told not to)
 #   stop_meter PID                SIGTERM, then its exit status (0: clean stop)
 #   report_value KEY TEXT         the value of a key=value line in TEXT
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Soak run: the whole program polls the simulated meter every 0.05 s at
-# 115200 bit/s for SECONDS (default 3600) while the meter spoils its replies
-# in every way it knows, now and then several at once. When the lamp stays
-# red (a reply that never came) the program is disconnected and connected
-# again, as a user would. Every table shown is checked against the meter's
-# trace. Reports crashes, memory growth and counts; exits non-zero when the
-# program or the meter crashed, a wrong table was shown, or the line went away.
+# 115200 bit/s for SECONDS (default 3600) while the meter, sending at the
+# line's pace, spoils its replies in every way it knows, now and then several
+# at once, and leaves a stretch of requests unanswered. The program's own
+# response timeout should carry it over every missing reply; only if the
+# line stays quiet well beyond that (the polling stopped) is it disconnected
+# and connected again, as a user would, and counted in reconnects. Every
+# table shown is checked against the meter's trace. Reports crashes, memory
+# growth and counts; exits non-zero when the program or the meter crashed, a
+# wrong table was shown, or the line went away.
 #
 #   tools/soak.sh [SECONDS]
 #
@@ -15,8 +18,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}
 build=${QAVN_BUILD:-build}
-# Every n-th reply; primes, so that the faults also meet.
-faults=(--bad-crc 7 --exception 11 --short 13 --gaps 17 --extra 19 --silent 97)
+# Every n-th reply; primes, so that the faults also meet. Then three read
+# requests in a row unanswered, early enough for the test command's minute.
+faults=(--bad-crc 7 --exception 11 --short 13 --gaps 17 --extra 19 --silent 97
+        --silent-from 200 --silent-count 3)
+# Longer than those three requests' response timeouts (about 1 s each at
+# 115200 bit/s) end to end, so that a reconnect means the polling stopped.
+reconnect_after=5
 
 source tools/simulated_meter.sh
 build_targets meter_sim program_poll
@@ -26,10 +34,12 @@ meter_pid=""
 trap '[ -n "$meter_pid" ] && kill "$meter_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 echo "Soaking for ${seconds} s: polls every 0.05 s at 115200 bit/s, meter faults ${faults[*]} ..."
+# Paced: the meter writes at 115200 bit/s, 9.1 ms for a whole reply.
 start_meter meter "$work" --baud 115200 --trace "$work/trace" "${faults[@]}"
 status=0
 report=$(QT_QPA_PLATFORM=offscreen "$build/bench/polling/program_poll" --device "$work/meter" --baud 115200 \
-  --interval 0.05 --seconds "$seconds" --trace "$work/trace" --reconnect-after 0.5 2>"$work/program.log") || status=$?
+  --interval 0.05 --seconds "$seconds" --trace "$work/trace" --reconnect-after "$reconnect_after" \
+  2>"$work/program.log") || status=$?
 meter_status=0
 stop_meter "$meter_pid" || meter_status=$?
 meter_pid=""
@@ -53,12 +63,17 @@ fi
 if [ -n "$report" ]; then
   replies=$(grep -c '^reply' "$work/trace" || true)
   damaged=$(grep '^reply' "$work/trace" | grep -cE '^reply [0-9]+ [^ ]*(bad-crc|exception|short|silent)' || true)
+  unanswered=$(grep -cE '^reply [0-9]+ [^ ]*silent' "$work/trace" || true)
+  decoded=$(report_value decoded "$report")
   rss0=$(report_value rss_start_kb "$report")
   rss1=$(report_value rss_end_kb "$report")
-  echo "meter:    $replies replies sent, $damaged of them damaged or missing"
-  echo "program:  $(report_value ticks "$report") ticks, $(report_value decoded "$report") decoded," \
+  echo "meter:    $replies read requests, $damaged of them answered damaged or not at all ($unanswered unanswered)"
+  echo "program:  $(report_value ticks "$report") ticks, $decoded decoded," \
        "$(report_value ignored "$report") ignored, $(report_value reconnects "$report") reconnects," \
        "$(report_value wrong "$report") wrong tables shown"
+  awk -v whole=$((replies - damaged)) -v decoded="$decoded" 'BEGIN {
+    share = whole > 0 ? 100 * decoded / whole : 0
+    printf "          %.1f %% of the %d whole replies sent decoded\n", share, whole }'
   echo "          $(report_value cpu_us_per_decoded "$report") us CPU per decoded reply"
   echo "memory:   $rss0 kB resident at the start, $rss1 kB at the end, growth $((rss1 - rss0)) kB"
 fi

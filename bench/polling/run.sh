@@ -2,7 +2,9 @@
 # Sustained polling at 115200 bit/s against the simulated meter: the whole
 # program (program_poll) and then, for comparison, a plain libmodbus master
 # (modbus_master_poll), each for SECONDS (default 30) at one read every
-# 0.05 s, each against a meter_sim of its own. Prints a short report.
+# 0.05 s, each against a meter_sim of its own. The meter sends at the line's
+# pace (9.1 ms for a whole reply at 115200 bit/s), as a real one does.
+# Prints a short report.
 #
 #   bench/polling/run.sh [SECONDS]
 #

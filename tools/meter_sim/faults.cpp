@@ -10,18 +10,38 @@ struct FaultRate {
     const char* name;
 };
 
-// Apply order: pick the reply, spoil its checksum, cut it, add noise,
-// drop it, and finally decide how it is written.
+// Apply order: pick the reply, change its sender, spoil its checksum, cut
+// it, add noise, drop it, and finally decide how it is written.
 constexpr FaultRate kRates[] = {
     {Fault::exception, &FaultEvery::exception, "exception"},
+    {Fault::foreign, &FaultEvery::foreign, "foreign"},
     {Fault::bad_crc, &FaultEvery::bad_crc, "bad-crc"},
     {Fault::short_reply, &FaultEvery::short_reply, "short"},
     {Fault::extra, &FaultEvery::extra, "extra"},
     {Fault::silent, &FaultEvery::silent, "silent"},
     {Fault::gaps, &FaultEvery::gaps, "gaps"},
+    {Fault::unsolicited, &FaultEvery::unsolicited, "unsolicited"},
 };
 
 constexpr std::uint8_t kLineNoise[] = {0x00, 0xFF, 0x55};
+
+bool in_silent_stretch(const FaultEvery& every, unsigned long n)
+{
+    return every.silent_count != 0 && n >= every.silent_from && n - every.silent_from < every.silent_count;
+}
+
+// CRC-16/MODBUS over the frame without its last two bytes, which it
+// replaces, low byte first as on the wire.
+void renew_crc(std::vector<std::uint8_t>& frame)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i + 2 < frame.size(); ++i) {
+        crc ^= frame[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    frame[frame.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
+    frame[frame.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
+}
 
 }  // namespace
 
@@ -29,8 +49,10 @@ std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n)
 {
     std::vector<Fault> faults;
     for (const FaultRate& r : kRates) {
-        unsigned period = every.*r.every;
-        if (period != 0 && n % period == 0) faults.push_back(r.fault);
+        const unsigned period = every.*r.every;
+        bool hit = period != 0 && n % period == 0;
+        if (r.fault == Fault::silent) hit = hit || in_silent_stretch(every, n);
+        if (hit) faults.push_back(r.fault);
     }
     return faults;
 }
@@ -52,9 +74,18 @@ std::string describe_faults(const std::vector<Fault>& faults)
     return text;
 }
 
-void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults)
+int foreign_address(int address)
+{
+    return address % 247 + 1;
+}
+
+void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address)
 {
     if (reply.empty()) return;
+    if (has_fault(faults, Fault::foreign)) {
+        reply[0] = static_cast<std::uint8_t>(foreign_address(address));
+        renew_crc(reply);
+    }
     if (has_fault(faults, Fault::bad_crc)) reply.back() ^= 0xFF;
     if (has_fault(faults, Fault::short_reply)) reply.resize(std::max<size_t>(1, reply.size() / 2));
     if (has_fault(faults, Fault::extra)) reply.insert(reply.end(), std::begin(kLineNoise), std::end(kLineNoise));

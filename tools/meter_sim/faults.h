@@ -6,7 +6,7 @@
 
 #include "options.h"
 
-enum class Fault { exception, bad_crc, short_reply, extra, silent, gaps };
+enum class Fault { exception, foreign, bad_crc, short_reply, extra, silent, gaps, unsolicited };
 
 // The faults that hit the n-th reply to a read request (n counts from 1),
 // in the order they are applied.
@@ -17,7 +17,10 @@ bool has_fault(const std::vector<Fault>& faults, Fault f);
 // "ok", or the fault names joined by "+", e.g. "bad-crc+extra".
 std::string describe_faults(const std::vector<Fault>& faults);
 
-// Damages a complete reply frame for bad-crc, short, extra and silent. The
-// exception and gaps faults are not about the bytes: the first picks a
-// different reply, the second how it is written.
-void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults);
+// The address a foreign reply comes from: the next one, 247 wrapping to 1.
+int foreign_address(int address);
+
+// Damages a complete reply frame for foreign, bad-crc, short, extra and
+// silent. The other faults are not about the bytes: exception picks a
+// different reply, gaps and unsolicited decide how it is written.
+void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address);

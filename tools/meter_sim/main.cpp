@@ -1,10 +1,13 @@
 // meter_sim: a simulated coulomb meter on a pseudo-terminal or serial port.
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -24,10 +27,10 @@ void on_stop_signal(int)
 
 // Modbus RTU ends a frame after 3.5 character times of silence; above
 // 19200 bit/s the gap is fixed at 1.75 ms.
-timespec frame_gap(unsigned baud)
+Clock::duration frame_gap(unsigned baud)
 {
-    long ns = baud > 19200 ? 1750000L : static_cast<long>(3.5 * 11 * 1e9 / baud);
-    return {ns / 1000000000L, ns % 1000000000L};
+    const auto ns = baud > 19200 ? 1750000L : static_cast<long>(3.5 * 11 * 1e9 / baud);
+    return std::chrono::nanoseconds(ns);
 }
 
 // Bursts longer than this are line noise; handle what we have.
@@ -51,29 +54,50 @@ sigset_t take_over_stop_signals()
     return waiting_mask;
 }
 
+timespec time_until(Clock::time_point when, Clock::time_point now)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(when - now, Clock::duration{0}));
+    return {static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
+}
+
+// Waits for bytes from the host, for the end of a request (a frame gap
+// after its last byte) and for the next byte due out, whichever comes
+// first; replies leave at their pace while requests keep being read.
 int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
 {
-    const timespec gap = frame_gap(baud);
+    const Clock::duration gap = frame_gap(baud);
     std::vector<std::uint8_t> burst;
+    Clock::time_point last_received{};
     while (!g_stop) {
+        Clock::time_point now = Clock::now();
+        send_due(s, now);
+        if (!burst.empty() && now - last_received >= gap) {
+            handle_burst(s, burst, now);
+            burst.clear();
+            continue;
+        }
+
+        std::optional<Clock::time_point> wake;
+        if (!burst.empty()) wake = last_received + gap;
+        if (!s.outbox.pending.empty() && (!wake || s.outbox.pending.front().due < *wake)) {
+            wake = s.outbox.pending.front().due;
+        }
+        const timespec timeout = wake ? time_until(*wake, now) : timespec{};
         pollfd p{s.line.fd, POLLIN, 0};
-        int ready = ppoll(&p, 1, burst.empty() ? nullptr : &gap, &waiting_mask);
+        int ready = ppoll(&p, 1, wake ? &timeout : nullptr, &waiting_mask);
         if (ready < 0) {
             if (errno == EINTR) continue;
             std::fprintf(stderr, "meter_sim: waiting for the line failed: %s\n", std::strerror(errno));
             return 1;
         }
-        if (ready == 0) {
-            handle_burst(s, burst);
-            burst.clear();
-            continue;
-        }
+        if (ready == 0) continue;
         std::uint8_t buf[512];
         ssize_t n = read(s.line.fd, buf, sizeof buf);
         if (n > 0) {
             burst.insert(burst.end(), buf, buf + n);
+            last_received = Clock::now();
             if (burst.size() >= kMaxBurst) {
-                handle_burst(s, burst);
+                handle_burst(s, burst, last_received);
                 burst.clear();
             }
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -82,6 +106,7 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
             return 1;
         }
     }
+    send_rest(s);
     std::fprintf(stderr, "meter_sim: stopped by signal\n");
     return 0;
 }
@@ -106,6 +131,7 @@ int main(int argc, char** argv)
     s.faults = o.faults;
     s.freeze = o.freeze;
     s.address = o.slave;
+    s.pace_baud = o.pacing ? o.baud : 0;
 
     std::string error = o.link.empty() ? open_device_line(s.line, o.device, o.baud) : open_pty_line(s.line, o.link);
     if (error.empty()) error = open_modbus_slave(s.slave, o.slave);
@@ -121,8 +147,8 @@ int main(int argc, char** argv)
     s.model = start_meter(slave_registers(s.slave), o.seed, o.slave, o.baud);
 
     const std::string where = o.link.empty() ? o.device : o.link + " (" + s.line.pty_name + ")";
-    std::fprintf(stderr, "meter_sim: slave address %d on %s, seed %u%s\n", o.slave, where.c_str(), o.seed,
-                 o.freeze ? ", values frozen" : "");
+    std::fprintf(stderr, "meter_sim: slave address %d on %s, seed %u%s%s\n", o.slave, where.c_str(), o.seed,
+                 o.freeze ? ", values frozen" : "", o.pacing ? "" : ", no pacing");
     std::printf("ready %s\n", (o.link.empty() ? o.device : o.link).c_str());
     std::fflush(stdout);
 

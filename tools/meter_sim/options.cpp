@@ -45,21 +45,33 @@ const char* usage_text()
            "                   seed and the same requests give the same replies\n"
            "  --freeze         keep the measured values constant; otherwise every read\n"
            "                   request moves them on by one simulated minute\n"
+           "  --no-pacing      write each reply at once; by default its bytes leave at\n"
+           "                   the pace of the baud rate, 10 bits a byte (a whole read\n"
+           "                   reply takes 109 ms at 9600 bit/s, 9.1 ms at 115200)\n"
            "  --trace FILE     append one line per read reply, write and text command\n"
            "                   to FILE:\n"
            "                     reply <n> <ok|fault+fault...> <50 register values>\n"
            "                     write <address> <value>\n"
            "                     text RQMB | text pwd\n"
            "                   n counts the read requests answered (a silent reply\n"
-           "                   too); the values are those the reply was built from\n"
+           "                   too); the faults are named as the options below (a\n"
+           "                   request in the --silent-from stretch shows as silent);\n"
+           "                   the values are those the reply was built from\n"
            "\n"
            "Faults, each hitting every N-th reply to a read request (combinable):\n"
            "  --bad-crc N      damage the reply's checksum\n"
            "  --exception N    send a Modbus exception reply (function 0x83) instead\n"
            "  --short N        cut the reply off after half of its bytes\n"
            "  --silent N       send no reply at all\n"
-           "  --gaps N         write the reply byte by byte with 1 ms pauses\n"
+           "  --gaps N         add a 1 ms pause after each byte of the reply\n"
            "  --extra N        send three stray bytes after the reply\n"
+           "  --foreign N      send the reply from the next slave address (ours + 1,\n"
+           "                   247 wraps to 1) with a valid checksum\n"
+           "  --unsolicited N  send the reply a second time, unasked, right after it\n"
+           "\n"
+           "  --silent-from N --silent-count K\n"
+           "                   answer none of the read requests N to N+K-1 (counted\n"
+           "                   from 1), and all before and after\n"
            "\n"
            "  --help           show this text\n"
            "\n"
@@ -76,13 +88,17 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
         const char* name;
         unsigned* target;
     };
-    const std::array<CountOption, 6> counts = {{
+    const std::array<CountOption, 10> counts = {{
         {"--bad-crc", &o.faults.bad_crc},
         {"--exception", &o.faults.exception},
         {"--short", &o.faults.short_reply},
         {"--silent", &o.faults.silent},
         {"--gaps", &o.faults.gaps},
         {"--extra", &o.faults.extra},
+        {"--foreign", &o.faults.foreign},
+        {"--unsolicited", &o.faults.unsolicited},
+        {"--silent-from", &o.faults.silent_from},
+        {"--silent-count", &o.faults.silent_count},
     }};
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -93,6 +109,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
         }
         if (arg == "--freeze") {
             o.freeze = true;
+            continue;
+        }
+        if (arg == "--no-pacing") {
+            o.pacing = false;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -147,6 +167,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
         }
     }
 
+    if ((o.faults.silent_from == 0) != (o.faults.silent_count == 0)) {
+        parsed.error = "--silent-from and --silent-count go together, e.g. --silent-from 5 --silent-count 3";
+        return parsed;
+    }
     if (o.link.empty() == o.device.empty()) {
         parsed.error = "give either --link PATH (a pseudo-terminal) or --device DEVICE (a serial port), not both or none";
     }

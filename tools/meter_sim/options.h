@@ -13,6 +13,12 @@ struct FaultEvery {
     unsigned silent = 0;
     unsigned gaps = 0;
     unsigned extra = 0;
+    unsigned foreign = 0;
+    unsigned unsolicited = 0;
+    // One stretch of read requests left unanswered: silent_from to
+    // silent_from + silent_count - 1, counted from 1; 0 means none.
+    unsigned silent_from = 0;
+    unsigned silent_count = 0;
 };
 
 struct Options {
@@ -22,6 +28,7 @@ struct Options {
     int slave = 1;
     std::uint32_t seed = 1;
     bool freeze = false;
+    bool pacing = true;  // write at the baud rate's pace, not all at once
     FaultEvery faults;
     std::string trace;
     bool help = false;

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -129,15 +128,7 @@ void close_line(SerialLine& line)
     line = {};
 }
 
-bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes, bool gaps)
+bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes)
 {
-    if (!gaps) return write_some(line.fd, bytes.data(), bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) {
-            timespec pause{0, 1000000};
-            nanosleep(&pause, nullptr);
-        }
-        if (!write_some(line.fd, &bytes[i], 1)) return false;
-    }
-    return true;
+    return write_some(line.fd, bytes.data(), bytes.size());
 }

@@ -18,6 +18,6 @@ std::string open_pty_line(SerialLine& line, const std::string& link_path);
 std::string open_device_line(SerialLine& line, const std::string& device, unsigned baud);
 void close_line(SerialLine& line);
 
-// Writes all bytes, byte by byte with 1 ms pauses when gaps is set.
+// Writes all bytes at once; their pace is the caller's (pacing.h).
 // Returns false when the other end stopped taking bytes.
-bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes, bool gaps);
+bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes);

@@ -44,7 +44,7 @@ void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std
     }
 }
 
-// A write to 0000H moves the meter to a new address once its reply is out.
+// A write to 0000H moves the meter to a new address for the requests after it.
 void follow_address_register(Session& s)
 {
     const int wanted = slave_registers(s.slave)[kRegSlave];
@@ -58,14 +58,24 @@ void follow_address_register(Session& s)
     s.address = wanted;
 }
 
-void answer(Session& s, const std::vector<std::uint8_t>& request)
+void send(Session& s, const std::vector<std::uint8_t>& bytes, bool gaps, Clock::time_point now)
+{
+    queue_bytes(s.outbox, bytes, now, Pace{s.pace_baud, gaps});
+}
+
+void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty() || write_to_line(s.line, bytes)) return;
+    const std::size_t dropped = bytes.size() + take_all(s.outbox).size();
+    std::fprintf(stderr, "meter_sim: the host is not reading; %zu bytes to send were dropped\n", dropped);
+}
+
+void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_point now)
 {
     const bool read = request[1] == kReadHolding && request[0] != kBroadcast;
     if (!read) {
         std::vector<std::uint8_t> reply = reply_to(s.slave, request, false);
-        if (!write_to_line(s.line, reply, false)) {
-            std::fprintf(stderr, "meter_sim: the host is not reading; a reply was dropped\n");
-        }
+        send(s, reply, false, now);
         note_writes(s, request, reply);
         follow_address_register(s);
         return;
@@ -75,17 +85,17 @@ void answer(Session& s, const std::vector<std::uint8_t>& request)
     const unsigned long n = ++s.reads_answered;
     const std::vector<Fault> faults = faults_for_reply(s.faults, n);
     std::vector<std::uint8_t> reply = reply_to(s.slave, request, has_fault(faults, Fault::exception));
-    damage_reply(reply, faults);
+    damage_reply(reply, faults, s.address);
     // Traced before it is written, so whoever has read the reply finds its line.
     trace_reply(s.trace, n, describe_faults(faults), slave_registers(s.slave));
-    if (!write_to_line(s.line, reply, has_fault(faults, Fault::gaps))) {
-        std::fprintf(stderr, "meter_sim: the host is not reading; reply %lu was dropped\n", n);
-    }
+    const bool gaps = has_fault(faults, Fault::gaps);
+    send(s, reply, gaps, now);
+    if (has_fault(faults, Fault::unsolicited)) send(s, reply, gaps, now);
 }
 
 }  // namespace
 
-void handle_burst(Session& s, std::span<const std::uint8_t> burst)
+void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now)
 {
     std::span<const std::uint8_t> rest = burst;
     while (!rest.empty()) {
@@ -107,9 +117,19 @@ void handle_burst(Session& s, std::span<const std::uint8_t> burst)
         if (got.request.empty()) {
             std::fprintf(stderr, "meter_sim: ignored a request that libmodbus rejected: %s\n", got.error.c_str());
         } else {
-            answer(s, got.request);
+            answer(s, got.request, now);
         }
         if (got.consumed == 0) return;
         rest = rest.subspan(got.consumed);
     }
+}
+
+void send_due(Session& s, Clock::time_point now)
+{
+    write_or_drop(s, take_due(s.outbox, now));
+}
+
+void send_rest(Session& s)
+{
+    write_or_drop(s, take_all(s.outbox));
 }

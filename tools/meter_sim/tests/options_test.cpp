@@ -8,7 +8,9 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood)
 {
     ParsedOptions p = parse_options({"--link", "/tmp/m", "--baud", "115200", "--slave", "12", "--seed", "7",
                                      "--freeze", "--trace", "/tmp/t", "--bad-crc", "2", "--exception", "3",
-                                     "--short", "4", "--silent", "5", "--gaps", "6", "--extra", "7"});
+                                     "--short", "4", "--silent", "5", "--gaps", "6", "--extra", "7", "--foreign", "8",
+                                     "--unsolicited", "9", "--silent-from", "10", "--silent-count", "11",
+                                     "--no-pacing"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_EQ(o.link, "/tmp/m");
@@ -23,6 +25,18 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood)
     EXPECT_EQ(o.faults.silent, 5u);
     EXPECT_EQ(o.faults.gaps, 6u);
     EXPECT_EQ(o.faults.extra, 7u);
+    EXPECT_EQ(o.faults.foreign, 8u);
+    EXPECT_EQ(o.faults.unsolicited, 9u);
+    EXPECT_EQ(o.faults.silent_from, 10u);
+    EXPECT_EQ(o.faults.silent_count, 11u);
+    EXPECT_FALSE(o.pacing);
+}
+
+TEST(MeterSimOptions, PacedUnlessAskedNotToBe)
+{
+    ParsedOptions p = parse_options({"--link", "/tmp/m"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.pacing);
 }
 
 struct BadLine {
@@ -54,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"OddBaud", {"--link", "/a", "--baud", "9601"}, "--baud"},
                     BadLine{"FaultEveryZero", {"--link", "/a", "--silent", "0"}, "--silent"},
                     BadLine{"FaultNegative", {"--link", "/a", "--gaps", "-1"}, "--gaps"},
+                    BadLine{"ForeignEveryZero", {"--link", "/a", "--foreign", "0"}, "--foreign"},
+                    BadLine{"SilentFromAlone", {"--link", "/a", "--silent-from", "3"}, "--silent-count"},
+                    BadLine{"SilentCountAlone", {"--link", "/a", "--silent-count", "3"}, "--silent-from"},
+                    BadLine{"PacingTakesNoValue", {"--link", "/a", "--no-pacing", "yes"}, "yes"},
                     BadLine{"MissingValue", {"--link", "/a", "--extra"}, "--extra needs a value"},
                     BadLine{"UnknownOption", {"--link", "/a", "--frozen"}, "unknown option --frozen"},
                     BadLine{"StrayWord", {"--link", "/a", "stray"}, "stray"}),

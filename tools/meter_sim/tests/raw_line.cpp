@@ -64,6 +64,29 @@ void send_bytes(int fd, const Bytes& bytes)
     }
 }
 
+std::optional<Bytes> read_bytes(int fd, std::size_t count, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    Bytes got;
+    while (got.size() < count) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+        std::uint8_t buf[512];
+        ssize_t n = read(fd, buf, std::min(sizeof buf, count - got.size()));
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+Bytes read_waiting(int fd)
+{
+    Bytes got;
+    std::uint8_t buf[512];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.insert(got.end(), buf, buf + n);
+    return got;
+}
+
 std::optional<Bytes> send_and_collect(int fd, const Bytes& bytes, int timeout_ms)
 {
     const Bytes marker = write_request(1, 1, 0);  // a write's reply echoes the request

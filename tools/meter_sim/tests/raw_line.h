@@ -18,6 +18,12 @@ Bytes write_request(int slave, int reg, int value);
 int open_raw_line(const std::string& path);
 void send_bytes(int fd, const Bytes& bytes);
 
+// Reads until count bytes have come; nullopt if they have not after timeout_ms.
+std::optional<Bytes> read_bytes(int fd, std::size_t count, int timeout_ms = 3000);
+
+// What can be read right now, without waiting.
+Bytes read_waiting(int fd);
+
 // Sends bytes, then a harmless write of 0 to 0001H of slave 1 as an end
 // marker, and returns what arrived before the marker's echo. Because the
 // meter answers in order, this waits for "everything the bytes caused"

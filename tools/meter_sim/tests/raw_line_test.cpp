@@ -19,23 +19,6 @@ bool starts_with(const Bytes& bytes, const Bytes& prefix)
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-class RawFixture : public SimFixture {
-protected:
-    void TearDown() override
-    {
-        if (fd >= 0) close(fd);
-        SimFixture::TearDown();
-    }
-
-    void open_line()
-    {
-        fd = open_raw_line(link);
-        ASSERT_GE(fd, 0);
-    }
-
-    int fd = -1;
-};
-
 struct FaultCase {
     const char* name;
     const char* option;
@@ -108,6 +91,26 @@ const FaultCase kFaultCases[] = {
          EXPECT_TRUE(starts_with(faulty, clean)) << "the whole reply comes first";
      }},
     {"Gaps", "--gaps 2", "gaps", [](const Bytes& faulty, const Bytes& clean) { EXPECT_EQ(faulty, clean); }},
+    {"Foreign", "--foreign 2", "foreign",
+     [](const Bytes& faulty, const Bytes& clean) {
+         ASSERT_EQ(faulty.size(), 105u);
+         EXPECT_EQ(faulty[0], 0x02) << "from the next slave address";
+         EXPECT_TRUE(crc_ok(faulty));
+         EXPECT_TRUE(std::equal(clean.begin() + 1, clean.end() - 2, faulty.begin() + 1)) << "the true registers";
+     }},
+    {"Unsolicited", "--unsolicited 2", "unsolicited",
+     [](const Bytes& faulty, const Bytes& clean) {
+         ASSERT_EQ(faulty.size(), 210u);
+         EXPECT_EQ(Bytes(faulty.begin(), faulty.begin() + 105), clean);
+         EXPECT_EQ(Bytes(faulty.begin() + 105, faulty.end()), clean) << "the same reply again";
+     }},
+    {"ForeignSentTwice", "--foreign 2 --unsolicited 2", "foreign+unsolicited",
+     [](const Bytes& faulty, const Bytes&) {
+         ASSERT_EQ(faulty.size(), 210u);
+         EXPECT_EQ(faulty[0], 0x02);
+         EXPECT_EQ(faulty[105], 0x02);
+         EXPECT_TRUE(crc_ok(Bytes(faulty.begin() + 105, faulty.end())));
+     }},
     {"ExceptionWithBadCrc", "--exception 2 --bad-crc 2", "exception+bad-crc",
      [](const Bytes& faulty, const Bytes&) {
          ASSERT_EQ(faulty.size(), 5u);
@@ -118,6 +121,27 @@ const FaultCase kFaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MeterSimFault, testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using MeterSimRaw = RawFixture;
+
+TEST_F(MeterSimRaw, SilentStretchLeavesOnlyItsRequestsUnanswered)
+{
+    start_sim({"--freeze", "--silent-from", "2", "--silent-count", "3"});
+    open_line();
+    std::vector<size_t> sizes;
+    for (int i = 0; i < 6; ++i) {
+        std::optional<Bytes> reply = send_and_collect(fd, read_all_request(1));
+        ASSERT_TRUE(reply) << "the meter stopped answering at request " << i + 1;
+        sizes.push_back(reply->size());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{105, 0, 0, 0, 105, 105}));
+
+    std::vector<std::string> replies;
+    for (const std::string& line : trace_lines()) {
+        if (line.rfind("reply ", 0) == 0) replies.push_back(split_words(line).at(2));
+    }
+    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "silent", "silent", "silent", "ok", "ok"}));
+}
 
 struct TextCase {
     const char* name;
@@ -160,8 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Commands, MeterSimText,
                          testing::Values(TextCase{"ModeSwitch", "RQMB", "RQMB", "RQMB"},
                                          TextCase{"Password", "pwd=secret", "pwd=****", "pwd"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-using MeterSimRaw = RawFixture;
 
 TEST_F(MeterSimRaw, ModeSwitchAndReadInOneBurstGetOneReply)
 {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
+
+#include "raw_line.h"
 
 void SimFixture::SetUp()
 {
@@ -47,6 +50,18 @@ ModbusPtr SimFixture::connect_master(int slave, int response_ms)
     modbus_set_response_timeout(ctx.get(), 0, static_cast<std::uint32_t>(response_ms) * 1000);
     if (modbus_connect(ctx.get()) != 0) ctx.reset();
     return ctx;
+}
+
+void RawFixture::TearDown()
+{
+    if (fd >= 0) close(fd);
+    SimFixture::TearDown();
+}
+
+void RawFixture::open_line()
+{
+    fd = open_raw_line(link);
+    ASSERT_GE(fd, 0);
 }
 
 std::vector<std::string> split_words(const std::string& line)

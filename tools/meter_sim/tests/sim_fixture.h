@@ -33,4 +33,13 @@ protected:
     SimProcess sim;
 };
 
+// The same, with the test speaking raw bytes on the meter's line.
+class RawFixture : public SimFixture {
+protected:
+    void TearDown() override;
+    void open_line();  // sets fd, a raw host end of the link
+
+    int fd = -1;
+};
+
 std::vector<std::string> split_words(const std::string& line);
