@@ -45,7 +45,7 @@ struct Run {
 
 void CheckTable(Run& run) {
     const auto& shown = run.t.window.rows;
-    Check(shown.size() == run.model.rows.size(), "the table has the wrong number of rows");
+    Check(shown.size() == (run.model.tableShown ? run.model.rows.size() : 0), "the table has the wrong number of rows");
     for (size_t a = 0; a < shown.size(); ++a) {
         for (size_t column = 0; column < 5; ++column) {
             if (shown[a][column] == run.model.rows[a][column]) continue;

@@ -47,22 +47,22 @@ std::uint16_t IndependentCrc(const std::uint8_t* data, size_t length) {
 
 bool ByteArrives(ProgramModel& model, std::uint8_t byte) {
     if (model.receivePaused) return false;
-    model.collected.push_back(byte);
-    if (model.collected.size() < kReplyLength) return false;
-    const std::vector<std::uint8_t> reply = std::move(model.collected);
-    model.collected.clear();
+    std::vector<std::uint8_t>& reply = model.collected;
+    reply.push_back(byte);
+    if (reply.size() < kReplyLength) return false;
     if (WellFormed(reply) && model.awaitedAddress == reply[0]) {
         Registers registers{};
         for (size_t a = 0; a < registers.size(); ++a) {
             registers[a] = static_cast<std::uint16_t>(reply[3 + 2 * a] << 8 | reply[4 + 2 * a]);
         }
-        const IndependentTable table = IndependentRows(registers);
-        model.rows.assign(table.begin(), table.end());
+        model.rows = IndependentRows(registers);
+        model.tableShown = true;
         model.awaitedAddress.reset();
         model.pendingWrite.reset();  // it would write the new reading, not what was typed
     } else {
         model.ignoredReplies += 1;
     }
+    reply.clear();
     return true;
 }
 
@@ -80,7 +80,7 @@ void ReadRequested(ProgramModel& model, bool lampGreen) {
 void TitleEdited(ProgramModel& model, int row, const std::string& title) {
     model.collected.clear();
     model.receivePaused = true;
-    IndependentRow& shown = model.rows.at(static_cast<size_t>(row));
+    IndependentRow& shown = model.rows[static_cast<size_t>(row)];
     model.pendingWrite = PendingWrite{row, title, shown[0]};
     shown[0] = title;
 }

@@ -23,8 +23,9 @@ struct ProgramModel {
     std::vector<std::uint8_t> collected;  // reply bytes since the last frame boundary
     int ignoredReplies = 0;
     std::optional<PendingWrite> pendingWrite;
-    std::vector<IndependentRow> rows;                // the table; empty before the first reply
-    std::vector<std::vector<std::uint8_t>> sent;     // every frame that must have gone out
+    bool tableShown = false;                      // no rows before the first reply
+    IndependentTable rows;
+    std::vector<std::vector<std::uint8_t>> sent;  // every frame that must have gone out
 };
 
 // A byte arrives. True when it completed a frame (shown or ignored).
