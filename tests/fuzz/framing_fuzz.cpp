@@ -87,7 +87,7 @@ void PostEditTimer(Run& run) {
 void WriteStep(Run& run, void (*handler)(Host&), bool applies) {
     const bool wrote = applies && WriteApplied(run.model);
     handler(run.t.host);
-    Check(run.t.link().writePending == 0 || !applies, "a write is still pending after it was applied");
+    if (applies) Check(run.t.link().writePending == 0, "a write is still pending after it was applied");
     if (wrote) Check(!run.LampIsGreen(), "the lamp is green after a write went out");
 }
 
