@@ -33,6 +33,8 @@ const std::array kControls = std::to_array<ControlLayout>({
     {control::kRemarkTextBox, MultiLineEditBox, 335, 208, 272, 408, kRemarkText, false, false},
     {control::kPostEditTimer, Timer, 0, 0, 0, 0, "", false, false},
     {control::kAutoRefreshTimer, Timer, 0, 0, 0, 0, "", false, false},
+    {control::kResponseTimer, Timer, 0, 0, 0, 0, "", false, false},
+    {control::kReconnectTimer, Timer, 0, 0, 0, 0, "", false, false},
     {control::kSerialPort, SerialPort, 0, 0, 0, 0, "", false, false},
 });
 

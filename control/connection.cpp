@@ -2,22 +2,27 @@
 
 #include <string>
 
-#include "interfaces/control_names.h"
-#include "interfaces/window.h"
+#include "control/refresh_scheduling.h"
 #include "control/remembered_settings.h"
+#include "interfaces/control_names.h"
+#include "interfaces/serial_port.h"
+#include "interfaces/window.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
-#include "interfaces/serial_port.h"
+#include "link/response_timeout.h"
 
 namespace {
+
+// A replugged adapter is looked for no more often than this.
+constexpr int kReconnectPeriodMs = 1000;
 
 int NumberIn(const Host& host, std::string_view comboBox) {
     return static_cast<int>(NumberOfText(host.window.CurrentText(comboBox)));
 }
 
 // "COM3 (/dev/ttyUSB2)": the port as the user chose it and the device behind it.
-std::string PortPlace(const Host& host) {
-    std::string place = "COM" + DecimalText(NumberIn(host, control::kPortNumber));
+std::string PortPlace(const Host& host, int portNumber) {
+    std::string place = "COM" + DecimalText(portNumber);
     const std::string device = host.port.DeviceName();
     // Where the device is the port itself (\\.\COM3 on Windows) its name adds nothing.
     if (!device.empty() && !device.ends_with("\\" + place)) place += " (" + device + ")";
@@ -26,8 +31,24 @@ std::string PortPlace(const Host& host) {
 
 // Kept from the connect, so the tooltip names the line in use even after the
 // lists change, without asking the port on every reply.
-void NoteLine(Host& host) {
-    host.link.lineName = PortPlace(host) + " at " + DecimalText(NumberIn(host, control::kBaudRate)) + " bit/s";
+void NoteLine(Host& host, int portNumber, int baudRate) {
+    host.link.linePort = portNumber;
+    host.link.lineBaud = baudRate;
+    host.link.lineName = PortPlace(host, portNumber) + " at " + DecimalText(baudRate) + " bit/s";
+}
+
+void StopResponseTimer(Host& host) {
+    LinkState& link = host.link;
+    host.window.SetTimerPeriod(control::kResponseTimer, 0);
+    link.responsePending = 0;
+    link.responseOverdue = 0;
+    link.unansweredRequests = 0;
+    link.silentSince.reset();
+}
+
+void EndReconnectWatch(Host& host) {
+    host.link.reconnectWatch = 0;
+    host.window.SetTimerPeriod(control::kReconnectTimer, 0);
 }
 
 void Disconnect(Host& host) {
@@ -36,23 +57,46 @@ void Disconnect(Host& host) {
     host.window.SetCaption(control::kConnectButton, kConnectCaption);
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.window.SetChecked(control::kAutoRefreshBox, false);
+    StopResponseTimer(host);
+    host.link.awaitedAddress.reset();
+    host.link.reconnectedAt.reset();
+}
+
+// The port has opened: as a click on 联机 leaves it.
+void Connected(Host& host) {
+    host.link.rejectedReplies = 0;
+    host.link.lineProblem.clear();
+    host.window.SetColour(control::kLamp, LampGreen);
+    SaveSettings(host);
+}
+
+// A request goes out while the lamp is green, or when the last one went unanswered.
+bool MaySend(const Host& host) {
+    return host.window.Colour(control::kLamp) == LampGreen || host.link.responseOverdue == 1;
+}
+
+// "; last good reply at 14:03:27" or "; no good reply yet".
+std::string LastGoodReply(const LinkState& link) {
+    return link.lastGoodReply ? "; last good reply at " + ClockText(*link.lastGoodReply) : "; no good reply yet";
 }
 
 }  // namespace
 
 void OnConnectClicked(Host& host) {
     Window& window = host.window;
+    // The user has taken over from the watch for a lost device.
+    EndReconnectWatch(host);
     if (window.Caption(control::kConnectButton) == kConnectCaption) {
-        host.port.SetPortNumber(NumberIn(host, control::kPortNumber));
-        host.port.SetBaudRate(NumberIn(host, control::kBaudRate));
-        NoteLine(host);
+        const int portNumber = NumberIn(host, control::kPortNumber);
+        const int baudRate = NumberIn(host, control::kBaudRate);
+        host.port.SetPortNumber(portNumber);
+        host.port.SetBaudRate(baudRate);
+        NoteLine(host, portNumber, baudRate);
+        host.link.reconnectedAt.reset();
         if (host.port.Open()) {
-            host.link.rejectedReplies = 0;
-            host.link.lineProblem.clear();
-            window.SetColour(control::kLamp, LampGreen);
-            SaveSettings(host);
+            Connected(host);
         } else {
-            host.link.lineProblem = "Could not open " + PortPlace(host) + ": " + host.port.OpenError();
+            host.link.lineProblem = "Could not open " + PortPlace(host, portNumber) + ": " + host.port.OpenError();
             window.SetColour(control::kLamp, LampRed);
         }
         window.SetCaption(control::kConnectButton, kDisconnectCaption);
@@ -70,9 +114,10 @@ void SendReadRequest(Host& host) {
     host.window.SetContent(control::kReceiveBuffer, "");
     link.byteCount = 0;
     link.receivePaused = 0;
-    if (host.window.Colour(control::kLamp) == LampGreen) {
+    if (MaySend(host)) {
         host.port.Send(*link.requestFrame);
         link.awaitedAddress = (*link.requestFrame)[0];
+        StartResponseTimer(host);
     }
     link.frameReady = 0;
     link.byteCount = 0;
@@ -81,7 +126,10 @@ void SendReadRequest(Host& host) {
 }
 
 void OnModeSwitchClicked(Host& host) {
-    if (host.window.Colour(control::kLamp) == LampGreen) host.port.SendText("RQMB");
+    if (MaySend(host)) {
+        host.port.SendText("RQMB");
+        StartResponseTimer(host);
+    }
     host.link.frameReady = 0;
     host.link.byteCount = 0;
     host.window.SetColour(control::kLamp, LampRed);
@@ -95,10 +143,62 @@ void OnSendPasswordClicked(Host& host) {
 }
 
 void OnDeviceLost(Host& host) {
+    LinkState& link = host.link;
     // Not a click: with no connection there is nothing to take down.
     if (host.window.Caption(control::kConnectButton) == kConnectCaption) return;
-    host.link.lineProblem = "Lost the line " + host.link.lineName + ": the device went away; plug it back in and connect again.";
+    link.lineProblem = "Lost the line " + link.lineName +
+                       ": the device went away. It is connected again by itself when it comes back; "
+                       "or pick a port and click 联机.";
+    link.refreshBeforeLoss = host.window.Checked(control::kAutoRefreshBox);
     Disconnect(host);
+    link.reconnectWatch = 1;
+    host.window.SetTimerPeriod(control::kReconnectTimer, kReconnectPeriodMs);
+    ShowLampState(host);
+}
+
+void StartResponseTimer(Host& host) {
+    LinkState& link = host.link;
+    link.responsePending = 1;
+    link.responseOverdue = 0;
+    link.lastSentAt = host.now();
+    host.window.SetTimerPeriod(control::kResponseTimer, ResponseTimeoutMs(link.lineBaud));
+}
+
+void OnResponseTimeout(Host& host) {
+    LinkState& link = host.link;
+    host.window.SetTimerPeriod(control::kResponseTimer, 0);
+    if (link.responsePending == 0) return;
+    link.responsePending = 0;
+    link.responseOverdue = 1;
+    if (link.unansweredRequests == 0) link.silentSince = link.lastSentAt;
+    link.unansweredRequests += 1;
+    ShowLampState(host);
+}
+
+void NoteAnswer(Host& host) {
+    LinkState& link = host.link;
+    if (link.responsePending == 0 && link.unansweredRequests == 0) return;
+    StopResponseTimer(host);
+}
+
+void OnReconnectTimer(Host& host) {
+    LinkState& link = host.link;
+    if (link.reconnectWatch == 0 || NumberIn(host, control::kPortNumber) != link.linePort) {
+        // The user picked another port: the lost one is no longer wanted.
+        EndReconnectWatch(host);
+        return;
+    }
+    host.port.SetPortNumber(link.linePort);
+    host.port.SetBaudRate(link.lineBaud);
+    if (!host.port.Open()) return;
+    EndReconnectWatch(host);
+    Connected(host);
+    link.reconnectedAt = host.now();
+    host.window.SetCaption(control::kConnectButton, kDisconnectCaption);
+    if (link.refreshBeforeLoss) {
+        host.window.SetChecked(control::kAutoRefreshBox, true);
+        ApplyRefreshInterval(host);
+    }
     ShowLampState(host);
 }
 
@@ -111,14 +211,20 @@ void ShowLampState(Host& host) {
         text = "Not connected.";
     } else if (!link.lineProblem.empty()) {
         // A failed open leaves the caption at "断开": the reason says what happened and what to do.
+    } else if (window.Colour(control::kLamp) == LampGreen) {
+        text = "Connected to " + link.lineName + "; ready.";
+    } else if (link.unansweredRequests > 0) {
+        text = "Connected to " + link.lineName + "; the meter is not answering since " +
+               ClockText(*link.silentSince) + ": " + DecimalText(link.unansweredRequests) +
+               (link.unansweredRequests == 1 ? " request" : " requests") + " unanswered" + LastGoodReply(link) +
+               ". Check the meter's address, the baud rate and the wiring; requests keep going out.";
     } else {
-        text = "Connected to " + link.lineName + "; " +
-               (window.Colour(control::kLamp) == LampGreen
-                    ? "ready."
-                    : "waiting for the meter's answer (if none comes, check the address, the baud rate and the "
-                      "wiring, then disconnect and connect again).");
+        text = "Connected to " + link.lineName + "; waiting for the meter's answer.";
     }
     if (!link.lineProblem.empty()) text += (text.empty() ? "" : "\n") + link.lineProblem;
+    if (!connectNext && link.reconnectedAt) {
+        text += "\nConnected again by itself at " + ClockText(*link.reconnectedAt) + " after the device came back.";
+    }
     text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
     host.window.SetToolTip(control::kLamp, text);
 }

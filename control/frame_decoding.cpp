@@ -47,6 +47,9 @@ void DecodeFrame(Host& host) {
                               CheckReadReply(reply, *link.awaitedAddress) == ReplyVerdict::Good;
         if (answered) {
             link.awaitedAddress.reset();
+            link.lastGoodReply = host.now();
+            // The rows now show the meter's values, not the title an edit ended with.
+            link.writePending = 0;
             DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
             ShowRows(host, decoded);
             link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);

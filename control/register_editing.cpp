@@ -22,7 +22,8 @@ constexpr int kReadBackDelayMs = 100;
 
 }  // namespace
 
-void OnEditBegin(Host& host, int /*item*/) {
+void OnEditBegin(Host& host, int item) {
+    host.link.titleBeforeEdit = host.window.RowTitle(control::kRegisterList, item);
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.link.receivePaused = 1;
     host.link.frameReady = 0;
@@ -49,8 +50,12 @@ void ApplyPendingWrite(Host& host) {
     if (link.writePending != 1) return;
     link.writePending = 0;
 
-    // A title that is no number would write a value nobody typed: write nothing.
-    const std::optional<long long> typed = IntegerOfText(window.RowTitle(control::kRegisterList, link.editedRow));
+    // Write only what was typed: an emptied cell, an edit that changed nothing
+    // (the reading shown, perhaps stale by now) or text that is no number
+    // would all put a value on the meter that nobody typed.
+    const std::string title = window.RowTitle(control::kRegisterList, link.editedRow);
+    if (title.find_first_not_of(" \t") == std::string::npos || title == link.titleBeforeEdit) return;
+    const std::optional<long long> typed = IntegerOfText(title);
     if (!typed) return;
     long long value = *typed;
     const long long maximum = NumberOfText(link.maxTable.at(static_cast<std::size_t>(link.editedRow)));
@@ -68,5 +73,6 @@ void ApplyPendingWrite(Host& host) {
         SaveDeviceId(host);
     }
     window.SetColour(control::kLamp, LampRed);
+    StartResponseTimer(host);
     ShowLampState(host);
 }

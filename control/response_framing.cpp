@@ -13,6 +13,7 @@ void OnByteReceived(Host& host, int value) {
     const std::string text = DecimalText(value);
     const bool wasGreen = window.Colour(control::kLamp) == LampGreen;
     window.SetColour(control::kLamp, LampGreen);
+    NoteAnswer(host);
     if (link.receivePaused == 0) {
         link.byteCount += 1;
         std::string buffer = window.Content(control::kReceiveBuffer);

@@ -28,6 +28,8 @@ inline constexpr std::string_view kRemarkTextBox = "数据备注说明";
 // non-visual
 inline constexpr std::string_view kPostEditTimer = "时钟1";
 inline constexpr std::string_view kAutoRefreshTimer = "时钟2";
+inline constexpr std::string_view kResponseTimer = "时钟3";   // a request's answer is overdue
+inline constexpr std::string_view kReconnectTimer = "时钟4";  // looks for a lost device once a second
 inline constexpr std::string_view kSerialPort = "端口1";
 }  // namespace control
 

@@ -1,7 +1,9 @@
 #pragma once
 // The one record that all handlers share, and the host that binds it to the
 // window, the serial port and the settings store.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@ class SerialPort;
 class SettingsStore;
 
 using Bytes = std::vector<std::uint8_t>;
+using TimePoint = std::chrono::system_clock::time_point;
 
 struct LinkState {
     int receivePaused = 0;  // 1: received bytes are not collected (an edit is open)
@@ -30,6 +33,22 @@ struct LinkState {
 
     // Slave address of the read request that is out and not yet answered.
     std::optional<int> awaitedAddress;
+    std::string titleBeforeEdit;  // the edited row's title when its edit began
+
+    // Answers that do not come.
+    int responsePending = 0;     // 1: a request or command is out and no byte has come since
+    int responseOverdue = 0;     // 1: it got no byte within the response timeout
+    int unansweredRequests = 0;  // in a row, since the meter last sent a byte
+    TimePoint lastSentAt{};
+    std::optional<TimePoint> silentSince;    // when the first of them went out
+    std::optional<TimePoint> lastGoodReply;  // when a reply was last shown
+
+    // The line as connected, and the watch for a lost device to come back.
+    int linePort = 0;
+    int lineBaud = 0;
+    int reconnectWatch = 0;        // 1: the device went away; try it again once a second
+    bool refreshBeforeLoss = false;
+    std::optional<TimePoint> reconnectedAt;
 
     int rejectedReplies = 0;  // damaged, foreign or unfinished replies ignored since connecting
     std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
@@ -46,4 +65,5 @@ struct Host {
     Window& window;
     SerialPort& port;
     SettingsStore& store;
+    std::function<TimePoint()> now = [] { return std::chrono::system_clock::now(); };
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <system_error>
 
@@ -88,4 +89,12 @@ std::optional<double> FloatOfText(std::string_view text) {
     }
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::string ClockText(std::chrono::system_clock::time_point moment) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    const std::tm* local = std::localtime(&seconds);  // one thread: the shared buffer is safe
+    char text[16] = "";
+    if (local) std::strftime(text, sizeof text, "%H:%M:%S", local);
+    return text;
 }

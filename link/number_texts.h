@@ -1,5 +1,6 @@
 #pragma once
 // The number <-> text conversions that every part of the program uses.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,3 +23,6 @@ long long NumberOfText(std::string_view text);
 // The decimal number a text spells, a fraction allowed ("2.5", ".5", "3");
 // blank text gives 0; anything else gives nothing.
 std::optional<double> FloatOfText(std::string_view text);
+
+// "14:03:27": the local time of day of a moment.
+std::string ClockText(std::chrono::system_clock::time_point moment);

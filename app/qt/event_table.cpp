@@ -32,6 +32,8 @@ void BindEvents(QtWindow& window, QtSerialPort& port, Host& host, QObject& conte
                      run(OnIntervalChanged));
     onTick(control::kAutoRefreshTimer, OnAutoRefreshTimer);
     onTick(control::kPostEditTimer, OnPostEditTimer);
+    onTick(control::kResponseTimer, OnResponseTimeout);
+    onTick(control::kReconnectTimer, OnReconnectTimer);
 
     QObject::connect(&port, &QtSerialPort::byteReceived, &context, [&host](int value) { OnByteReceived(host, value); });
     QObject::connect(&port, &QtSerialPort::deviceLost, &context, run(OnDeviceLost));

@@ -29,6 +29,8 @@ constexpr auto kClicks = std::to_array<std::pair<std::string_view, Handler>>({
 constexpr auto kTicks = std::to_array<std::pair<std::string_view, Handler>>({
     {control::kPostEditTimer, OnPostEditTimer},
     {control::kAutoRefreshTimer, OnAutoRefreshTimer},
+    {control::kResponseTimer, OnResponseTimeout},
+    {control::kReconnectTimer, OnReconnectTimer},
 });
 
 Handler Find(std::span<const std::pair<std::string_view, Handler>> table, std::string_view name) {

@@ -99,12 +99,29 @@ TEST_F(EditingTest, BeginningAnEditRestartsTheFrameCountButKeepsTheBuffer) {
     EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "1,3,100,");
 }
 
-TEST_F(EditingTest, ConfirmingWithoutAChangeWritesTheShownValueAgain) {
+TEST_F(EditingTest, ConfirmingWithoutAChangeWritesNothing) {
     OnEditBegin(host, 4);
     OnEditEnd(host, 4);
     OnListFocus(host);
 
-    EXPECT_THAT(Sent(), ElementsAre(Bytes{0x01, 0x06, 0x00, 0x04, 0x04, 0xD2, 0x4A, 0x96}));  // 1234
+    EXPECT_THAT(Sent(), IsEmpty());
+    EXPECT_EQ(t.link().writePending, 0);
+    EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100);
+}
+
+TEST_F(EditingTest, AReplyThatRebuildsTheRowsCancelsTheWriteNotYetApplied) {
+    TypeTitle(t, 4, "555");  // the edit ends by the click on 读取数据, not Enter
+    SendReadRequest(host);
+    Registers refreshed{};
+    refreshed[4] = 1300;
+    Deliver(host, ReadReply(refreshed));
+    ASSERT_EQ(t.window.rows[4][0], "01300");
+    sentBefore = t.port.sent.size();
+
+    OnCurrentItemChanged(host);  // a click on another row, seconds later
+    OnListFocus(host);
+    EXPECT_THAT(Sent(), IsEmpty());
+    EXPECT_EQ(t.link().writePending, 0);
 }
 
 TEST_F(EditingTest, MovingToAnotherRowWritesAtOnceAndTheLaterFocusOnlyArmsTheReadBack) {
@@ -143,6 +160,7 @@ TEST_F(EditingTest, TheWriteGoesOutWhateverTheLampShows) {
     EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4));
 
     OnConnectClicked(host);  // gray: disconnected
+    t.window.rows[4][0] = "01234";  // as the table showed before
     EditAndLeave(4, "100");
     EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4, kWrite100ToRegister4));
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
@@ -173,7 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{4, "00123", {0x01, 0x06, 0x00, 0x04, 0x00, 0x7B, 0x88, 0x28}},
         ClampCase{4, " 42 ", {0x01, 0x06, 0x00, 0x04, 0x00, 0x2A, 0x49, 0xD4}},
         ClampCase{4, "-5", {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B}},
-        ClampCase{4, "", {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B}},
         ClampCase{49, "70000", {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
         ClampCase{4, "99999999999999999999999", {0x01, 0x06, 0x00, 0x04, 0xFF, 0xFF, 0xC9, 0xBB}},
         ClampCase{5, "1300", {0x01, 0x06, 0x00, 0x05, 0x04, 0xE2, 0x1B, 0x42}},  // maximum 1250
@@ -227,6 +244,7 @@ void PrintTo(const NotANumberCase& c, std::ostream* out) { *out << "row " << c.r
 
 class NotANumberTest : public EditingTest, public ::testing::WithParamInterface<NotANumberCase> {};
 
+// Empty, unchanged from when the edit began, or no number: nobody typed a value.
 TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
     EditAndLeave(GetParam().row, GetParam().title);
 
@@ -243,7 +261,9 @@ TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, NotANumberTest,
-                         ::testing::Values(NotANumberCase{4, "abc"}, NotANumberCase{4, "12.5"},
+                         ::testing::Values(NotANumberCase{4, ""}, NotANumberCase{4, "  "},
+                                           NotANumberCase{0, ""}, NotANumberCase{4, "01234"},
+                                           NotANumberCase{4, "abc"}, NotANumberCase{4, "12.5"},
                                            NotANumberCase{4, "1 2"}, NotANumberCase{4, "+5"},
                                            NotANumberCase{4, "0x10"}, NotANumberCase{4, "--1"},
                                            NotANumberCase{0, "abc"}, NotANumberCase{0, "7a"}));

@@ -48,12 +48,6 @@ void EndToEndTest::Connect() {
     ASSERT_EQ(window().Colour(control::kLamp), LampGreen) << LampToolTip();
 }
 
-void EndToEndTest::Reconnect() {
-    Click(control::kConnectButton);
-    ASSERT_EQ(window().Colour(control::kLamp), LampGray);
-    Connect();
-}
-
 void EndToEndTest::TurnOnAutoRefresh(const char* seconds) {
     auto& interval = window().Control<QLineEdit>(control::kIntervalBox);
     interval.setFocus();

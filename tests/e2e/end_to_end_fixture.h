@@ -25,8 +25,6 @@ protected:
     void StartProgram();
 
     void Connect();
-    // Disconnects and connects again, as a user does when the lamp stays red.
-    void Reconnect();
     // Types the interval into its box and ticks the check box.
     void TurnOnAutoRefresh(const char* seconds);
     // Opens the title editor of `row` with F2, types `text` and presses Enter.

@@ -13,7 +13,7 @@ struct FaultCase {
     const char* option;
     const char* interval;  // seconds between polls
     bool ignored;          // the program counts the reply as ignored
-    bool stalls;           // no byte comes back, so the lamp stays red until a reconnect
+    bool silent;           // no byte comes back: the next poll waits out the response timeout
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.option; }
@@ -54,15 +54,11 @@ TEST_P(EndToEndFaults, NoDamagedReplyIsShownAndTheNextGoodOneIs) {
         SCOPED_TRACE("reply " + std::to_string(faulted));
         ASSERT_TRUE(WaitFor([&] { return Replies().size() >= faulted; }));
         ASSERT_EQ(Reply(faulted).faults, c.option + 2);
-        if (c.stalls) {
-            // The next polls hold back: no request goes out while the lamp is red.
-            const int ticks = autoRefreshTicks_;
-            ASSERT_TRUE(WaitFor([&] { return autoRefreshTicks_ >= ticks + 2; }));
-            EXPECT_EQ(Replies().size(), faulted);
+        if (c.silent) {
+            // The lamp stays red and says so until the response timeout lets the next poll out.
             EXPECT_EQ(window().Colour(control::kLamp), LampRed);
-            EXPECT_NE(LampToolTip().find("waiting for the meter's answer"), std::string::npos) << LampToolTip();
-            Reconnect();
-            TurnOnAutoRefresh(c.interval);
+            ASSERT_TRUE(WaitFor([&] { return LampToolTip().find("not answering") != std::string::npos; }))
+                << LampToolTip();
         }
         ASSERT_TRUE(WaitFor([&] { return TableShows(faulted + 1); })) << "rejected " << RejectedReplies();
         ++faultsPassed;

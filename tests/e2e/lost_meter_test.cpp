@@ -9,25 +9,41 @@ namespace {
 
 using EndToEndLostMeter = EndToEndTest;
 
-TEST_F(EndToEndLostMeter, ShowsTheDeviceLostAndConnectsAgainOnceItIsBack) {
+TEST_F(EndToEndLostMeter, ShowsTheDeviceLostAndConnectsAgainByItselfOnceItIsBack) {
     StartMeter({});
     StartProgram();
     Connect();
-    Click(control::kReadButton);
+    TurnOnAutoRefresh("0.2");
     ASSERT_TRUE(WaitFor([&] { return TableShows(1); }));
 
     ASSERT_TRUE(meter_->Stop(SIGKILL));
     ASSERT_TRUE(WaitFor([&] { return window().Caption(control::kConnectButton) == "联机"; }));
     EXPECT_EQ(window().Colour(control::kLamp), LampGray);
     EXPECT_NE(LampToolTip().find("Lost"), std::string::npos) << LampToolTip();
-    const RegisterValues lastShown = Reply(1).values;
+    const RegisterValues lastShown = *Shown();
 
-    // Another meter on the same link, with other measurements.
+    // Another meter on the same link, with other measurements: no click needed.
     StartMeter({"--seed", "2"});
-    Connect();
-    Click(control::kReadButton);
-    ASSERT_TRUE(WaitFor([&] { return TableShows(1) && Shown() != lastShown; }));
+    ASSERT_TRUE(WaitFor([&] { return window().Caption(control::kConnectButton) == "断开"; }));
+    EXPECT_NE(LampToolTip().find("Connected again by itself"), std::string::npos) << LampToolTip();
+    EXPECT_TRUE(window().Checked(control::kAutoRefreshBox)) << "auto-refresh was on before the loss";
+    ASSERT_TRUE(WaitFor([&] { return TableShows(2) && Shown() != lastShown; }));
     EXPECT_EQ(RejectedReplies(), 0);
+}
+
+TEST_F(EndToEndLostMeter, AClickOnConnectWhileWaitingEndsTheWatch) {
+    StartMeter({});
+    StartProgram();
+    Connect();
+    ASSERT_TRUE(meter_->Stop(SIGKILL));
+    ASSERT_TRUE(WaitFor([&] { return window().Caption(control::kConnectButton) == "联机"; }));
+    Click(control::kConnectButton);  // fails: nothing on the link
+    Click(control::kConnectButton);  // the user gives up for now
+    ASSERT_EQ(window().Caption(control::kConnectButton), "联机");
+
+    StartMeter({});
+    EXPECT_FALSE(WaitFor([&] { return window().Caption(control::kConnectButton) == "断开"; }, 2500))
+        << "the program connected by itself after the user had taken over";
 }
 
 }  // namespace
