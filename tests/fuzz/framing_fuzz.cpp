@@ -37,6 +37,7 @@ struct Run {
     ProgramModel model;
     std::span<const std::uint8_t> input;
     size_t next = 0;
+    size_t framesChecked = 0;
 
     bool More() const { return next < input.size(); }
     std::uint8_t Take() { return More() ? input[next++] : 0; }
@@ -59,7 +60,9 @@ void CheckTable(Run& run) {
 void CheckLine(Run& run) {
     const auto& sent = run.t.port.sent;
     Check(sent.size() == run.model.sent.size(), "a different number of frames went out than the rules allow");
-    Check(sent == run.model.sent, "a frame went out with the wrong bytes");
+    for (; run.framesChecked < sent.size(); ++run.framesChecked) {
+        Check(sent[run.framesChecked] == run.model.sent[run.framesChecked], "a frame went out with the wrong bytes");
+    }
     Check(run.t.link().rejectedReplies == run.model.ignoredReplies, "the count of ignored replies is off");
 }
 
