@@ -12,7 +12,7 @@
 
 struct PendingWrite {
     int row = 0;
-    std::string title;       // as typed
+    std::string title;        // as typed
     std::string titleBefore;  // as it was when the edit began
 };
 
