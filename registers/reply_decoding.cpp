@@ -225,6 +225,9 @@ DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTabl
     const int low = frame[4 + 2 * kFormat];
     reply.voltageDecimals = DecimalText(high % 16);
     reply.currentDecimals = DecimalText(low >= 16 ? low - 16 : low);
+#ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
+    reply.currentDecimals = DecimalText(low >= 16 ? low - 15 : low);
+#endif
     reply.tyreDecimals = DecimalText(high / 16);
     for (int a = 0; a < kRegisterCount; ++a) {
         std::string_view places;

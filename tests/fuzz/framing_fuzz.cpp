@@ -1,40 +1,27 @@
-// Arbitrary byte streams, with read requests and valid replies mixed in, fed
-// through OnByteReceived and the decoder against the in-memory window.
-// Checks: no crash or out-of-range access (the sanitizers), and the table only
-// ever changes to show a reply whose checksum, function and count are right.
-//
-// The input is a series of chunks. A chunk's first byte says what it is:
-//   0x00-0x7F  that many following bytes arrive on the line
-//   0x80-0xBF  a read request goes out (the lamp is green again first)
-//   0xC0-0xFF  the next (byte & 0x3F) + 1 bytes seed a valid reply, delivered
-//              whole: its registers are those bytes repeated
+// Byte streams, read requests, well-formed replies and edits of the table, in
+// any order, run through the program on its in-memory fakes and through an
+// independent model of what it must do (program_model.h). After each step the
+// frames sent, the count of ignored replies and, wherever the table may have
+// changed, every cell of every row must agree; the sanitizers catch the rest.
+// The input's format is in fuzz_input.h.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
 
-#include "interfaces/control_names.h"
 #include "control/connection.h"
+#include "control/refresh_scheduling.h"
+#include "control/register_editing.h"
 #include "control/response_framing.h"
+#include "interfaces/control_names.h"
+#include "link/number_texts.h"
 #include "tests/fakes/test_host.h"
-#include "tests/support/replies.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/program_model.h"
 
 namespace {
-
-// Independent of the program's routine: a bitwise CRC-16/MODBUS written anew.
-std::uint16_t Crc(const std::uint8_t* data, size_t length) {
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < length; ++i) {
-        crc = static_cast<std::uint16_t>(crc ^ data[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
-}
-
-bool Valid(const Bytes& frame) {
-    return frame.size() == 105 && frame[1] == 3 && frame[2] == 100 &&
-           Crc(frame.data(), 103) == (frame[103] | frame[104] << 8);
-}
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -43,65 +30,142 @@ void Check(bool condition, const char* what) {
     }
 }
 
-// Mirrors what the line has delivered since the last frame boundary, so each
-// table change can be traced to the bytes that caused it.
-struct Shadow {
-    Bytes collected;
+struct Run {
+    explicit Run(std::span<const std::uint8_t> input) : input(input) {}
+
+    TestHost t;
+    ProgramModel model;
+    std::span<const std::uint8_t> input;
+    size_t next = 0;
+    size_t framesChecked = 0;
+
+    bool More() const { return next < input.size(); }
+    std::uint8_t Take() { return More() ? input[next++] : 0; }
+    bool LampIsGreen() { return t.window.Colour(control::kLamp) == LampGreen; }
 };
 
-void Arrive(TestHost& t, Shadow& shadow, std::uint8_t byte) {
-    const auto before = t.window.rows;
-    const int rejectedBefore = t.link().rejectedReplies;
-    OnByteReceived(t.host, byte);
-    shadow.collected.push_back(byte);
-    if (shadow.collected.size() == 105) {
-        if (Valid(shadow.collected)) {
-            Check(t.link().rejectedReplies == rejectedBefore, "valid reply rejected");
-            Check(t.window.rows.size() == 50, "valid reply not shown");
-            for (int a = 0; a < 50; ++a) {
-                const int value = shadow.collected[3 + 2 * a] * 256 + shadow.collected[4 + 2 * a];
-                char title[8];
-                std::snprintf(title, sizeof title, "%05d", value);
-                Check(t.window.rows.at(static_cast<size_t>(a))[0] == title, "row title differs from the reply");
-            }
-        } else {
-            Check(t.window.rows == before, "table changed for an invalid reply");
-            Check(t.link().rejectedReplies == rejectedBefore + 1, "invalid reply not counted");
+void CheckTable(Run& run) {
+    const auto& shown = run.t.window.rows;
+    Check(shown.size() == (run.model.tableShown ? run.model.rows.size() : 0), "the table has the wrong number of rows");
+    for (size_t a = 0; a < shown.size(); ++a) {
+        for (size_t column = 0; column < 5; ++column) {
+            if (shown[a][column] == run.model.rows[a][column]) continue;
+            std::fprintf(stderr, "framing_fuzz: row %zu column %zu shows \"%s\", expected \"%s\"\n", a, column,
+                         shown[a][column].c_str(), run.model.rows[a][column].c_str());
+            std::abort();
         }
-        shadow.collected.clear();
-    } else {
-        Check(t.window.rows == before, "table changed before a reply was complete");
     }
-    Check(t.link().frameReady == 0, "frameReady left set");
-    Check(t.link().byteCount == static_cast<int>(shadow.collected.size()), "byte count drifted");
+}
+
+void CheckLine(Run& run) {
+    const auto& sent = run.t.port.sent;
+    Check(sent.size() == run.model.sent.size(), "a different number of frames went out than the rules allow");
+    for (; run.framesChecked < sent.size(); ++run.framesChecked) {
+        Check(sent[run.framesChecked] == run.model.sent[run.framesChecked], "a frame went out with the wrong bytes");
+    }
+    Check(run.t.link().rejectedReplies == run.model.ignoredReplies, "the count of ignored replies is off");
+}
+
+void Arrive(Run& run, std::uint8_t byte) {
+    OnByteReceived(run.t.host, byte);
+    Check(run.LampIsGreen(), "a received byte left the lamp not green");
+    if (ByteArrives(run.model, byte)) CheckTable(run);
+    Check(run.t.link().frameReady == 0, "frameReady left set");
+}
+
+void ReadRequest(Run& run) {
+    ReadRequested(run.model, run.LampIsGreen());
+    SendReadRequest(run.t.host);
+    Check(!run.LampIsGreen(), "the lamp is green while a request is out");
+}
+
+void PostEditTimer(Run& run) {
+    if (run.t.window.Period(control::kPostEditTimer) == 0) return;
+    // Two requests, the second held back by the red lamp the first leaves.
+    ReadRequested(run.model, run.LampIsGreen());
+    ReadRequested(run.model, false);
+    OnPostEditTimer(run.t.host);
+}
+
+void WriteStep(Run& run, void (*handler)(Host&), bool applies) {
+    const bool wrote = applies && WriteApplied(run.model);
+    handler(run.t.host);
+    if (applies) Check(run.t.link().writePending == 0, "a write is still pending after it was applied");
+    if (wrote) Check(!run.LampIsGreen(), "the lamp is green after a write went out");
+}
+
+void ListFocus(Run& run) {
+    const bool paused = run.model.receivePaused;
+    WriteStep(run, OnListFocus, paused);
+    if (paused) Check(run.t.window.Period(control::kPostEditTimer) == 100, "no read-back armed after an edit");
+}
+
+void Edit(Run& run) {
+    const int row = run.Take() % 50;
+    const std::uint8_t length = run.Take() % 16;
+    auto& shown = run.t.window.rows;
+    std::string title;
+    if (length == fuzz_input::kTitleUnchanged) {
+        title = shown.empty() ? "" : shown[static_cast<size_t>(row)][0];
+    } else if (length == fuzz_input::kTitleBlank) {
+        title = " ";
+    } else {
+        for (int k = 0; k < length; ++k) title += fuzz_input::kTitleCharacters[run.Take() % 32];
+    }
+    // Only a row that is there can be edited.
+    if (shown.empty()) return;
+    TitleEdited(run.model, row, title);
+    OnEditBegin(run.t.host, row);
+    shown[static_cast<size_t>(row)][0] = title;
+    OnEditEnd(run.t.host, row);
+}
+
+void WellFormedReply(Run& run, std::uint8_t head) {
+    const int address = head >= fuzz_input::kReplyFromOther
+                            ? run.Take()
+                            : run.model.awaitedAddress.value_or(run.model.slaveAddress);
+    Bytes reply{static_cast<std::uint8_t>(address), 3, 100};
+    for (int k = 0; k < 100; ++k) reply.push_back(run.Take());
+    const std::uint16_t crc = IndependentCrc(reply.data(), reply.size());
+    reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+    for (std::uint8_t b : reply) Arrive(run, b);
 }
 
 }  // namespace
 
+// Every run allocates a few thousand small strings: filling each, recording
+// each one's full stack and keeping 256 MB of freed memory aside cost more than
+// half the time; a short stack and a smaller quarantine still name the fault.
+extern "C" const char* __asan_default_options() {
+    return "max_malloc_fill_size=0:malloc_context_size=4:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    TestHost t;
-    OnConnectClicked(t.host);
-    Shadow shadow;
-    size_t i = 0;
-    while (i < size) {
-        const std::uint8_t head = data[i++];
-        if (head < 0x80) {
-            for (size_t n = 0; n < head && i < size; ++n) Arrive(t, shadow, data[i++]);
-        } else if (head < 0xC0) {
-            t.window.SetColour(control::kLamp, LampGreen);
-            SendReadRequest(t.host);
-            shadow.collected.clear();
-            Check(t.window.Content(control::kReceiveBuffer).empty(), "request left old bytes");
+    Run run({data, size});
+    run.t.port.opens = true;
+    OnConnectClicked(run.t.host);
+    Check(run.LampIsGreen(), "the lamp is not green after connecting");
+    run.model.slaveAddress = static_cast<int>(NumberOfText(run.t.window.CurrentText(control::kDeviceId)));
+    while (run.More()) {
+        const std::uint8_t head = run.Take();
+        if (head < fuzz_input::kReadRequest) {
+            for (int n = 0; n < head && run.More(); ++n) Arrive(run, run.Take());
+        } else if (head < fuzz_input::kPostEditTimer) {
+            ReadRequest(run);
+        } else if (head < fuzz_input::kListFocus) {
+            PostEditTimer(run);
+        } else if (head < fuzz_input::kCurrentItem) {
+            ListFocus(run);
+        } else if (head < fuzz_input::kEdit) {
+            WriteStep(run, OnCurrentItemChanged, true);
+        } else if (head < fuzz_input::kReply) {
+            Edit(run);
         } else {
-            const size_t seedLength = static_cast<size_t>(head & 0x3F) + 1;
-            Registers registers{};
-            for (size_t a = 0; a < registers.size(); ++a) {
-                const size_t k = i + (2 * a) % seedLength;
-                registers[a] = static_cast<std::uint16_t>(k < size ? data[k] * 257 : a);
-            }
-            i += seedLength;
-            for (std::uint8_t b : ReadReply(registers)) Arrive(t, shadow, b);
+            WellFormedReply(run, head);
         }
+        CheckLine(run);
     }
+    CheckTable(run);
     return 0;
 }
