@@ -266,6 +266,7 @@ void ShowLampState(Host& host) {
     if (!connectNext && link.reconnectedAt) {
         text += "\nConnected again by itself at " + ClockText(*link.reconnectedAt) + " after the device came back.";
     }
+    if (!link.settingsProblem.empty()) text += "\n" + link.settingsProblem;
     text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
     host.window.SetToolTip(control::kLamp, text);
 }

@@ -21,8 +21,10 @@ void RestoreIndex(Host& host, std::string_view path, std::string_view comboBox) 
     if (host.window.SelectedIndex(comboBox) < 0) host.window.SetSelectedIndex(comboBox, 0);
 }
 
+// A failed save is told on the lamp's tooltip; the program goes on without it.
 void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {
-    host.store.Write(path, DecimalText(host.window.SelectedIndex(comboBox)));
+    if (host.store.Write(path, DecimalText(host.window.SelectedIndex(comboBox)))) return;
+    host.link.settingsProblem = "The port and address were not remembered: " + host.store.Problem();
 }
 
 }  // namespace
@@ -30,11 +32,17 @@ void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {
 void RestoreSettings(Host& host) {
     RestoreIndex(host, kModbusIdPath, control::kDeviceId);
     RestoreIndex(host, kModbusComPath, control::kPortNumber);
+    // A settings file that cannot be used is said, never overwritten by the store.
+    host.link.settingsProblem = host.store.Problem();
 }
 
 void SaveSettings(Host& host) {
+    host.link.settingsProblem.clear();
     SaveIndex(host, kModbusIdPath, control::kDeviceId);
     SaveIndex(host, kModbusComPath, control::kPortNumber);
 }
 
-void SaveDeviceId(Host& host) { SaveIndex(host, kModbusIdPath, control::kDeviceId); }
+void SaveDeviceId(Host& host) {
+    host.link.settingsProblem.clear();
+    SaveIndex(host, kModbusIdPath, control::kDeviceId);
+}

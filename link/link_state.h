@@ -47,6 +47,7 @@ struct LinkState {
     int rejectedReplies = 0;  // damaged, foreign or unfinished replies ignored since connecting
     std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;  // plain words on a failed open or a lost device; "" when none
+    std::string settingsProblem;  // why the remembered settings could not be read or saved; "" when none
 };
 
 // Lamp colours, 0x00BBGGRR.

@@ -115,3 +115,27 @@ TEST(RememberedSettings, TheNextRunStartsWithWhatWasStoredLast) {
 }
 
 }  // namespace
+
+// --- a store that cannot be used ---
+
+TEST(SettingsProblems, ASaveThatFailsIsSaidOnTheLampAndTheConnectionStands) {
+    TestHost t;
+    t.store.writeProblem = "the folder /cfg is read-only; make it writable";
+    Connect(t);
+    EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip,
+                ::testing::HasSubstr("not remembered: the folder /cfg is read-only; make it writable"));
+
+    t.store.writeProblem.clear();
+    OnConnectClicked(t.host);
+    Connect(t);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, ::testing::Not(::testing::HasSubstr("not remembered")));
+}
+
+TEST(SettingsProblems, ADamagedStoreIsSaidFromTheStart) {
+    TestHost t(false);
+    t.store.readProblem = "line 2 of /cfg/QAVN_30517.ini is not a setting";
+    OnWindowCreated(t.host);
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip, ::testing::HasSubstr("line 2 of /cfg/QAVN_30517.ini"));
+    EXPECT_EQ(t.window.SelectedIndex(control::kPortNumber), 0);
+}

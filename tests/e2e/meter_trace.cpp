@@ -18,7 +18,8 @@ bool ParseReply(std::istringstream& words, TracedReply& reply) {
 bool CarriesWholeReply(const TracedReply& reply) {
     std::istringstream names(reply.faults);
     for (std::string name; std::getline(names, name, '+');) {
-        if (name != "ok" && name != "gaps" && name != "extra") return false;
+        // An unasked copy follows a reply that was whole itself.
+        if (name != "ok" && name != "gaps" && name != "extra" && name != "unsolicited") return false;
     }
     return true;
 }
