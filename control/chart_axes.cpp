@@ -41,7 +41,7 @@ ValueRange WithRoom(ValueRange range) {
 }  // namespace
 
 AxisScale NiceValueAxis(std::optional<ValueRange> range, int maxTicks) {
-    maxTicks = std::max(maxTicks, 2);
+    maxTicks = std::max(maxTicks, 3);  // a range across zero needs a tick below, at and above it
     const ValueRange r = WithRoom(range.value_or(ValueRange{0, 1}));
     double step = NiceStepAtLeast((r.high - r.low) / (maxTicks - 1));
     while (true) {

@@ -22,7 +22,8 @@ struct AxisScale {
     std::vector<double> ticks;  // low, low + step, ..., high
 };
 
-// The axis that holds `range` with at most maxTicks ticks (at least 2). A
+// The axis that holds `range` with at most maxTicks ticks (taken as 3 when
+// fewer). A
 // single value gets room around it; no values at all give 0-1.
 AxisScale NiceValueAxis(std::optional<ValueRange> range, int maxTicks);
 

@@ -29,7 +29,8 @@ TEST(NiceValueAxis, PutsRoundTicksAroundTheRange) {
         {"charge and discharge", ValueRange{-35, 35}, 6, {-40, -20, 0, 20, 40}, 0},
         {"all below zero", ValueRange{-3.2, -1.1}, 6, {-3.5, -3, -2.5, -2, -1.5, -1}, 1},
         {"a full register", ValueRange{0, 65535}, 6, {0, 20000, 40000, 60000, 80000}, 0},
-        {"two ticks only", ValueRange{0, 0.7}, 2, {0, 1}, 0},
+        {"three ticks only", ValueRange{0, 0.7}, 3, {0, 0.5, 1}, 1},
+        {"fewer asked for", ValueRange{-3.07, 2.77}, 2, {-5, 0, 5}, 0},
         {"one point", ValueRange{51.23, 51.23}, 6, {48, 50, 52, 54}, 0},
         {"one point at zero", ValueRange{0, 0}, 6, {-0.5, 0, 0.5}, 1},
         {"no points", std::nullopt, 6, {0, 0.2, 0.4, 0.6, 0.8, 1}, 1},
@@ -53,7 +54,7 @@ TEST(NiceValueAxis, CoversAnyRangeWithinTheTickBudget) {
         const double scale = std::pow(10.0, exponent(random));
         const double a = unit(random) * scale, b = unit(random) * scale;
         const ValueRange range{std::min(a, b), std::max(a, b)};
-        const int maxTicks = 2 + i % 10;
+        const int maxTicks = 3 + i % 10;
         const AxisScale axis = NiceValueAxis(range, maxTicks);
         SCOPED_TRACE(testing::Message() << range.low << ".." << range.high << " in " << maxTicks);
 

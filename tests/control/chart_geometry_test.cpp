@@ -21,7 +21,7 @@ void Fill(TrendData& data, int address, const char* unit, double from, double to
     TrendSeries& series = data.series[static_cast<size_t>(address)];
     series.unit = unit;
     series.decimals = 2;
-    for (double t = from; t <= to; ++t) series.samples.push_back({t, value(t)});
+    for (double t = from; t <= to; ++t) series.samples.push_back({t, static_cast<double>(value(t))});
     data.firstSeconds = data.empty ? from : std::min(data.firstSeconds, from);
     data.lastSeconds = data.empty ? to : std::max(data.lastSeconds, to);
     data.empty = false;

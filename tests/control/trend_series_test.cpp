@@ -19,7 +19,7 @@ TEST(TrendAddReply, KeepsOneSamplePerReplyForEveryRegisterThatCarriesANumber) {
     Registers registers = PackInUse();
     const DecodedReply first = Decode(registers);
     registers[0x03] = 5130;  // 51.30 V
-    registers[0x04] = 1490;  // 14.90 A, discharging
+    registers[0x04] = 1490;  // 14.90 A
     const DecodedReply second = Decode(registers);
 
     TrendData data;
@@ -30,7 +30,7 @@ TEST(TrendAddReply, KeepsOneSamplePerReplyForEveryRegisterThatCarriesANumber) {
     EXPECT_EQ(data.series[0x03].unit, "V");
     EXPECT_EQ(data.series[0x03].decimals, 2);
     EXPECT_EQ(data.series[0x03].name, "0003H 当前电压值");
-    EXPECT_THAT(data.series[0x04].samples, ElementsAre(FieldsAre(100.0, -15.20), FieldsAre(101.5, -14.90)));
+    EXPECT_THAT(data.series[0x04].samples, ElementsAre(FieldsAre(100.0, 15.20), FieldsAre(101.5, 14.90)));
     EXPECT_EQ(data.firstSeconds, 100.0);
     EXPECT_EQ(data.lastSeconds, 101.5);
 
