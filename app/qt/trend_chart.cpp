@@ -64,7 +64,7 @@ void PaintSeries(QPainter& painter, const Chart& chart, const DrawnSeries& serie
         line << At(chart, x, PixelY(chart, scale, first));
         if (second != first) line << At(chart, x, PixelY(chart, scale, second));
     }
-    painter.setPen(QPen(SeriesColour(series.address), 1.5));
+    painter.setPen(QPen(SeriesColour(series.address), 0));  // cosmetic: the raster engine's fast line path
     if (line.size() == 1) {
         painter.drawEllipse(line.front(), 2, 2);
     } else {
@@ -120,12 +120,14 @@ void TrendChart::paintEvent(QPaintEvent*) {
         return;
     }
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
+    // Aliased one-pixel lines: antialiased ones through a day of columns take
+    // the raster engine tens of milliseconds.
+    painter.setClipRect(QRect(chart.left, chart.top, chart.width, chart.height).adjusted(-2, -2, 2, 2));
     for (const DrawnSeries& series : chart.series) PaintSeries(painter, chart, series);
 
     if (!pointerX_) return;
     const double x = *pointerX_ - chart.left;
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
     painter.drawLine(At(chart, x, 0), At(chart, x, chart.height));
     const Hover hover = HoverAt(data_, chart, x);

@@ -2,7 +2,8 @@
 // one-a-second readings present: the reply added to the trend, then the
 // chart repainted (offscreen, 960 x 560 window, the default ticks), for the
 // last 10 minutes and for all 24 hours. Prints the median and 90th
-// percentile per reply.
+// percentile per reply, of the wall time and of the thread's CPU time (the
+// one to read on a busy machine).
 //
 //   QT_QPA_PLATFORM=offscreen trend_window_bench [REPLIES]
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +22,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 double Percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -51,16 +59,19 @@ int main(int argc, char** argv) {
     double seconds = kDay;
     for (int spanIndex : {1, 3}) {
         span->setCurrentIndex(spanIndex);
-        std::vector<double> micros;
+        std::vector<double> micros, cpuMicros;
         for (int i = 0; i < replies; ++i) {
             const auto start = Clock::now();
+            const double cpuStart = ThreadCpuMicros();
             window.AddReply(seconds++, decoded[static_cast<size_t>(i) % decoded.size()]);
             chart->repaint();
+            cpuMicros.push_back(ThreadCpuMicros() - cpuStart);
             micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
-        std::printf("%-14s reply added and chart repainted: median %.0f us, p90 %.0f us (%d replies)\n",
+        std::printf("%s: reply added and chart repainted, wall median %.0f us (p90 %.0f), CPU median %.0f us "
+                    "(p90 %.0f), %d replies\n",
                     span->currentText().toUtf8().constData(), Percentile(micros, 0.5), Percentile(micros, 0.9),
-                    replies);
+                    Percentile(cpuMicros, 0.5), Percentile(cpuMicros, 0.9), replies);
     }
     return 0;
 }
