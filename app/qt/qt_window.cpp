@@ -17,6 +17,7 @@
 #include "app/qt/meter_icon.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"
+#include "app/qt/trend_menu.h"
 #include "app/window_layout.h"
 
 namespace {
@@ -126,6 +127,7 @@ QtWindow::QtWindow() {
     }
 
     Control<GapCheckBox>(control::kAutoRefreshBox).LeaveGapFor(Control<QWidget>(control::kIntervalBox));
+    InstallTrendWindow(*this);
     move(kWindowRect.left, kWindowRect.top);  // a window's position includes its frame
     setFixedSize(kWindowRect.width, kWindowRect.height);
 }

@@ -1,0 +1,235 @@
+#include "app/qt/trend_window.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTreeView>
+#include <algorithm>
+
+#include "app/qt/meter_icon.h"
+#include "app/qt/text.h"
+#include "app/qt/traffic_rows.h"
+#include "app/qt/trend_chart.h"
+
+namespace {
+
+constexpr int kTrendTab = 0;
+constexpr int kTrafficTab = 1;
+constexpr int kAddressRole = Qt::UserRole;
+
+const char* const kReadoutHint = "将指针移到图上，可看到该时刻的读数";
+
+QIcon ColourSwatch(const QColor& colour) {
+    QPixmap swatch(12, 12);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.fillRect(1, 5, 10, 3, colour);
+    return QIcon(swatch);
+}
+
+QWidget* TrendPage(TrendChart* chart, QListWidget* ticks, QLabel* readout, QComboBox* span, QPushButton* pause) {
+    auto* page = new QWidget;
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("时间范围：")));
+    controls->addWidget(span);
+    controls->addWidget(pause);
+    controls->addSpacing(12);
+    controls->addWidget(readout, 1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(chart, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("画出的寄存器：")));
+    side->addWidget(ticks, 1);
+    middle->addLayout(side);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(controls);
+    layout->addLayout(middle, 1);
+    return page;
+}
+
+QWidget* TrafficPage(QTreeView* list, QPushButton* copy, QPushButton* save) {
+    auto* page = new QWidget;
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("最近 500 帧发送和接收的数据：")));
+    buttons->addStretch(1);
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(list, 1);
+    return page;
+}
+
+}  // namespace
+
+TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("trendWindow"));
+    setWindowTitle(QStringLiteral("趋势与记录"));
+    setWindowIcon(MeterIcon());
+    resize(960, 560);
+    localOffsetSeconds_ = QDateTime::currentDateTime().offsetFromUtc();
+
+    chart_ = new TrendChart(data_, view_, this);
+    chart_->setObjectName(QStringLiteral("trendChart"));
+    ticks_ = new QListWidget(this);
+    ticks_->setObjectName(QStringLiteral("registerTicks"));
+    ticks_->setFixedWidth(210);
+    readout_ = new QLabel(QString::fromUtf8(kReadoutHint), this);
+    readout_->setObjectName(QStringLiteral("hoverReadout"));
+    auto* span = new QComboBox(this);
+    span->setObjectName(QStringLiteral("timeSpan"));
+    for (TimeSpan each : kTimeSpans) span->addItem(ToQString(TimeSpanText(each)));
+    span->setCurrentIndex(static_cast<int>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) -
+                                           kTimeSpans.begin()));
+    auto* pause = new QPushButton(QStringLiteral("暂停"), this);
+    pause->setObjectName(QStringLiteral("pause"));
+    pause->setCheckable(true);
+    pause->setToolTip(QStringLiteral("暂停时图不再移动，读数照常收集"));
+
+    traffic_ = new TrafficRows(this);
+    trafficList_ = new QTreeView(this);
+    trafficList_->setObjectName(QStringLiteral("trafficList"));
+    trafficList_->setModel(traffic_);
+    trafficList_->setRootIsDecorated(false);
+    trafficList_->setUniformRowHeights(true);
+    trafficList_->setAllColumnsShowFocus(true);
+    trafficList_->header()->resizeSection(0, 100);
+    trafficList_->header()->resizeSection(1, 50);
+    trafficList_->header()->resizeSection(2, 150);
+    auto* copy = new QPushButton(QStringLiteral("复制到剪贴板"), this);
+    copy->setObjectName(QStringLiteral("copyTraffic"));
+    auto* save = new QPushButton(QStringLiteral("另存为文本…"), this);
+    save->setObjectName(QStringLiteral("saveTraffic"));
+
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(TrendPage(chart_, ticks_, readout_, span, pause), QStringLiteral("趋势图"));
+    tabs_->addTab(TrafficPage(trafficList_, copy, save), QStringLiteral("通信记录"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+
+    connect(ticks_, &QListWidget::itemChanged, this, &TrendWindow::OnTickChanged);
+    connect(span, &QComboBox::currentIndexChanged, this, &TrendWindow::OnSpanChosen);
+    connect(pause, &QPushButton::toggled, this, &TrendWindow::OnPauseToggled);
+    connect(chart_, &TrendChart::hovered, this, [this](const QString& text) {
+        readout_->setText(text.isEmpty() ? QString::fromUtf8(kReadoutHint) : text);
+    });
+    connect(copy, &QPushButton::clicked, this, &TrendWindow::OnCopyTraffic);
+    connect(save, &QPushButton::clicked, this, &TrendWindow::OnSaveTraffic);
+}
+
+void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
+    ::AddReply(data_, seconds + localOffsetSeconds_, reply);
+    ListNewRegisters();
+    chart_->Refresh();
+}
+
+// The list is in address order; a register is listed from its first reading.
+void TrendWindow::ListNewRegisters() {
+    for (int address : NumericRegisters(data_)) {
+        if (listed_[static_cast<size_t>(address)]) continue;
+        listed_[static_cast<size_t>(address)] = true;
+        const TrendSeries& series = data_.series[static_cast<size_t>(address)];
+        QString text = ToQString(series.name);
+        if (!series.unit.empty()) text += QStringLiteral(" (%1)").arg(ToQString(series.unit));
+        auto* item = new QListWidgetItem(ColourSwatch(SeriesColour(address)), text);
+        item->setData(kAddressRole, address);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+        item->setCheckState(view_.ticked[static_cast<size_t>(address)] ? Qt::Checked : Qt::Unchecked);
+        int row = 0;
+        while (row < ticks_->count() && ticks_->item(row)->data(kAddressRole).toInt() < address) ++row;
+        const QSignalBlocker quiet(ticks_);
+        ticks_->insertItem(row, item);
+    }
+}
+
+void TrendWindow::OnTickChanged(QListWidgetItem* item) {
+    const int address = item->data(kAddressRole).toInt();
+    view_.ticked[static_cast<size_t>(address)] = item->checkState() == Qt::Checked;
+    chart_->Refresh();
+}
+
+void TrendWindow::OnSpanChosen(int index) {
+    if (index < 0 || index >= static_cast<int>(kTimeSpans.size())) return;
+    view_.span = kTimeSpans[static_cast<size_t>(index)];
+    chart_->Refresh();
+}
+
+void TrendWindow::OnPauseToggled(bool paused) {
+    if (paused) {
+        Pause(view_, data_);
+    } else {
+        Resume(view_);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(sender())) {
+        button->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    }
+    chart_->Refresh();
+}
+
+void TrendWindow::AddSent(std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
+    QScrollBar* bar = trafficList_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    traffic_->AddSent(milliseconds + localOffsetSeconds_ * 1000LL, bytes);
+    if (atEnd) trafficList_->scrollToBottom();
+}
+
+void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict) {
+    QScrollBar* bar = trafficList_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    traffic_->AddReceived(milliseconds + localOffsetSeconds_ * 1000LL, bytes, verdict);
+    if (atEnd) trafficList_->scrollToBottom();
+}
+
+void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
+
+void TrendWindow::ShowTrend() { ShowTab(kTrendTab); }
+
+void TrendWindow::ShowTraffic() { ShowTab(kTrafficTab); }
+
+void TrendWindow::ShowTab(int index) {
+    tabs_->setCurrentIndex(index);
+    show();
+    raise();
+    activateWindow();
+}
+
+Chart TrendWindow::CurrentChart() const { return chart_->Current(); }
+
+void TrendWindow::OnCopyTraffic() { QApplication::clipboard()->setText(ToQString(TrafficText(traffic_->Log()))); }
+
+QString TrendWindow::SaveTraffic(const QString& path) const {
+    QFile file(path);
+    const QByteArray text = QByteArray::fromStdString(TrafficText(traffic_->Log()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
+        return QStringLiteral("通信记录没有保存到 %1：%2。请换一个文件夹或文件名再试。")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return {};
+}
+
+void TrendWindow::OnSaveTraffic() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_traffic_'yyyyMMdd_HHmmss'.txt'"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"), QDir(folder).filePath(name),
+                                                      QStringLiteral("文本文件 (*.txt)"));
+    if (path.isEmpty()) return;
+    const QString error = SaveTraffic(path);
+    if (!error.isEmpty()) QMessageBox::warning(this, QStringLiteral("保存通信记录"), error);
+}

@@ -1,0 +1,179 @@
+#include "control/chart_geometry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Fewer ticks than this many pixels apart would crowd their labels.
+constexpr int kValueTickPixels = 40;
+constexpr int kTimeTickPixels = 90;
+
+constexpr double kDefaultWindowSeconds = 60;
+
+double SpanSeconds(TimeSpan span) {
+    switch (span) {
+        case TimeSpan::OneMinute: return 60;
+        case TimeSpan::TenMinutes: return 600;
+        case TimeSpan::OneHour: return 3600;
+        case TimeSpan::All: break;
+    }
+    return 0;
+}
+
+bool EarlierThan(const TrendSample& sample, double seconds) { return sample.seconds < seconds; }
+
+// The samples with from <= t <= to.
+std::span<const TrendSample> InWindow(std::span<const TrendSample> samples, TimeRange time) {
+    const auto begin = std::lower_bound(samples.begin(), samples.end(), time.from, EarlierThan);
+    const auto end = std::upper_bound(begin, samples.end(), time.to,
+                                      [](double seconds, const TrendSample& sample) { return seconds < sample.seconds; });
+    return {begin, end};
+}
+
+std::string CodeOf(int address) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04XH", address);
+    return code;
+}
+
+}  // namespace
+
+std::string TimeSpanText(TimeSpan span) {
+    switch (span) {
+        case TimeSpan::OneMinute: return "最近 1 分钟";
+        case TimeSpan::TenMinutes: return "最近 10 分钟";
+        case TimeSpan::OneHour: return "最近 1 小时";
+        case TimeSpan::All: break;
+    }
+    return "全部";
+}
+
+std::array<bool, kRegisterCount> ChartView::DefaultTicks() {
+    std::array<bool, kRegisterCount> ticked{};
+    for (int address : {0x03, 0x04, 0x07, 0x0B}) ticked[static_cast<size_t>(address)] = true;
+    return ticked;
+}
+
+void Pause(ChartView& view, const TrendData& data) {
+    if (!view.pausedAt) view.pausedAt = data.lastSeconds;
+}
+
+void Resume(ChartView& view) { view.pausedAt.reset(); }
+
+TimeRange VisibleTimes(const TrendData& data, const ChartView& view) {
+    const double to = view.pausedAt.value_or(data.lastSeconds);
+    double from = view.span == TimeSpan::All ? std::min(data.firstSeconds, to) : to - SpanSeconds(view.span);
+    if (from >= to) from = to - kDefaultWindowSeconds;
+    return {from, to};
+}
+
+std::vector<ColumnExtent> ColumnExtents(std::span<const TrendSample> samples, TimeRange time, int width) {
+    std::vector<ColumnExtent> columns;
+    if (width <= 0) return columns;
+    const double perSecond = width / (time.to - time.from);
+    for (const TrendSample& sample : InWindow(samples, time)) {
+        const int column = std::min(static_cast<int>((sample.seconds - time.from) * perSecond), width - 1);
+        if (columns.empty() || columns.back().column != column) {
+            columns.push_back({column, sample.value, sample.value, true});
+            continue;
+        }
+        ColumnExtent& extent = columns.back();
+        if (sample.value < extent.min) {
+            extent.min = sample.value;
+            extent.minFirst = false;
+        } else if (sample.value > extent.max) {
+            extent.max = sample.value;
+            extent.minFirst = true;
+        }
+    }
+    return columns;
+}
+
+Chart ComputeChart(const TrendData& data, const ChartView& view, int width, int height) {
+    Chart chart;
+    chart.width = std::max(width, 1);
+    chart.height = std::max(height, 1);
+    chart.time = VisibleTimes(data, view);
+    chart.timeTicks = NiceTimeTicks(chart.time.from, chart.time.to, chart.width / kTimeTickPixels + 1);
+
+    std::vector<std::optional<ValueRange>> ranges;
+    for (size_t address = 0; address < data.series.size(); ++address) {
+        const TrendSeries& series = data.series[address];
+        if (!view.ticked[address] || series.samples.empty()) continue;
+        const auto axis = std::find_if(chart.axes.begin(), chart.axes.end(),
+                                       [&](const ValueAxis& a) { return a.unit == series.unit; });
+        DrawnSeries drawn{static_cast<int>(address), static_cast<size_t>(axis - chart.axes.begin()),
+                          ColumnExtents(series.samples, chart.time, chart.width)};
+        if (axis == chart.axes.end()) {
+            chart.axes.push_back({series.unit, {}});
+            ranges.emplace_back();
+        }
+        std::optional<ValueRange>& range = ranges[drawn.axis];
+        for (const ColumnExtent& column : drawn.columns) {
+            if (!range) range = ValueRange{column.min, column.max};
+            range->low = std::min(range->low, column.min);
+            range->high = std::max(range->high, column.max);
+        }
+        chart.series.push_back(std::move(drawn));
+    }
+    const int maxTicks = chart.height / kValueTickPixels + 1;
+    for (size_t i = 0; i < chart.axes.size(); ++i) chart.axes[i].scale = NiceValueAxis(ranges[i], maxTicks);
+    return chart;
+}
+
+Chart LayOutChart(const TrendData& data, const ChartView& view, int areaWidth, int areaHeight) {
+    std::vector<std::string_view> units;
+    for (size_t address = 0; address < data.series.size(); ++address) {
+        const TrendSeries& series = data.series[address];
+        if (!view.ticked[address] || series.samples.empty()) continue;
+        if (std::find(units.begin(), units.end(), series.unit) == units.end()) units.push_back(series.unit);
+    }
+    const int left = static_cast<int>((units.size() + 1) / 2) * kAxisWidth + 8;
+    const int right = static_cast<int>(units.size() / 2) * kAxisWidth + 8;
+    Chart chart = ComputeChart(data, view, areaWidth - left - right, areaHeight - kPlotTop - kPlotBottom);
+    chart.left = left;
+    chart.top = kPlotTop;
+    return chart;
+}
+
+bool AxisOnLeft(size_t axis) { return axis % 2 == 0; }
+
+int AxisLineX(const Chart& chart, size_t axis) {
+    const int outward = static_cast<int>(axis / 2) * kAxisWidth;
+    return AxisOnLeft(axis) ? chart.left - outward : chart.left + chart.width + outward;
+}
+
+double PixelX(const Chart& chart, double seconds) {
+    return (seconds - chart.time.from) / (chart.time.to - chart.time.from) * chart.width;
+}
+
+double PixelY(const Chart& chart, const AxisScale& scale, double value) {
+    return (scale.high - value) / (scale.high - scale.low) * chart.height;
+}
+
+Hover HoverAt(const TrendData& data, const Chart& chart, double x) {
+    Hover hover;
+    const double fraction = std::clamp(x / chart.width, 0.0, 1.0);
+    hover.seconds = chart.time.from + fraction * (chart.time.to - chart.time.from);
+    for (const DrawnSeries& drawn : chart.series) {
+        const TrendSeries& series = data.series[static_cast<size_t>(drawn.address)];
+        const std::span<const TrendSample> visible = InWindow(series.samples, chart.time);
+        if (visible.empty()) continue;
+        auto after = std::lower_bound(visible.begin(), visible.end(), hover.seconds, EarlierThan);
+        if (after == visible.end() ||
+            (after != visible.begin() && hover.seconds - std::prev(after)->seconds < after->seconds - hover.seconds)) {
+            --after;
+        }
+        std::string text = CodeOf(drawn.address) + " " + TickText(after->value, series.decimals);
+        if (!series.unit.empty()) text += " " + series.unit;
+        hover.readings.push_back({drawn.address, after->value, std::move(text)});
+    }
+    return hover;
+}
+
+std::string HoverText(const Hover& hover) {
+    std::string text = ClockText(hover.seconds, true);
+    for (const HoverReading& reading : hover.readings) text += "  " + reading.text;
+    return text;
+}

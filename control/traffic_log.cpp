@@ -1,0 +1,97 @@
+#include "control/traffic_log.h"
+
+#include <cstdio>
+
+#include "link/request_frames.h"
+
+namespace {
+
+void Add(TrafficLog& log, TrafficFrame frame) {
+    log.push_back(std::move(frame));
+    if (log.size() > kTrafficLimit) log.pop_front();
+}
+
+bool EndsInItsChecksum(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4) return false;
+    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(bytes.first(bytes.size() - 2)));
+    return bytes[bytes.size() - 2] == (crc & 0xFF) && bytes[bytes.size() - 1] == (crc >> 8);  // low byte first
+}
+
+TrafficVerdict FromReply(ReplyVerdict verdict) {
+    switch (verdict) {
+        case ReplyVerdict::Good: return TrafficVerdict::Good;
+        case ReplyVerdict::Damaged: return TrafficVerdict::Damaged;
+        case ReplyVerdict::WrongFunction: return TrafficVerdict::WrongFunction;
+        case ReplyVerdict::ForeignAddress: return TrafficVerdict::ForeignAddress;
+        case ReplyVerdict::Exception: break;
+    }
+    return TrafficVerdict::Exception;
+}
+
+}  // namespace
+
+void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
+    const TrafficVerdict verdict = EndsInItsChecksum(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
+    Add(log, {milliseconds, TrafficDirection::Sent, Bytes(bytes.begin(), bytes.end()), verdict});
+}
+
+void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes,
+                 ReplyVerdict verdict) {
+    Add(log, {milliseconds, TrafficDirection::Received, Bytes(bytes.begin(), bytes.end()), FromReply(verdict)});
+}
+
+void MarkUnanswered(TrafficLog& log) {
+    if (!log.empty() && log.back().verdict == TrafficVerdict::Request) log.back().verdict = TrafficVerdict::Unanswered;
+}
+
+std::string VerdictText(const TrafficFrame& frame) {
+    switch (frame.verdict) {
+        case TrafficVerdict::Request: return "请求";
+        case TrafficVerdict::Unanswered: return "无应答（超时）";
+        case TrafficVerdict::TextCommand: return "文本命令";
+        case TrafficVerdict::Good: return "正常应答";
+        case TrafficVerdict::Damaged: return "校验错误";
+        case TrafficVerdict::ForeignAddress: return "地址不符";
+        case TrafficVerdict::WrongFunction: return "功能码或长度不符";
+        case TrafficVerdict::Exception: break;
+    }
+    // The exception code follows the address and the function code.
+    if (frame.bytes.size() < 3) return "异常应答";
+    char text[48];
+    std::snprintf(text, sizeof text, "异常应答（代码 %02X）", frame.bytes[2]);
+    return text;
+}
+
+std::string DirectionText(TrafficDirection direction) {
+    return direction == TrafficDirection::Sent ? "发送" : "接收";
+}
+
+std::string TimeText(std::int64_t milliseconds) {
+    constexpr std::int64_t kDay = 86'400'000;
+    const std::int64_t ofDay = ((milliseconds % kDay) + kDay) % kDay;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", static_cast<int>(ofDay / 3'600'000),
+                  static_cast<int>(ofDay / 60'000 % 60), static_cast<int>(ofDay / 1000 % 60),
+                  static_cast<int>(ofDay % 1000));
+    return text;
+}
+
+std::string HexText(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (std::uint8_t b : bytes) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", b);
+        text += pair;
+    }
+    return text;
+}
+
+std::string TrafficText(const TrafficLog& log) {
+    std::string text;
+    for (const TrafficFrame& frame : log) {
+        text += TimeText(frame.milliseconds) + "\t" + DirectionText(frame.direction) + "\t" + VerdictText(frame) +
+                "\t" + HexText(frame.bytes) + "\n";
+    }
+    return text;
+}

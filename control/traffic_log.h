@@ -1,0 +1,51 @@
+#pragma once
+// The last frames sent and received on the line, with what each one was,
+// for the traffic list.
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+
+#include "link/link_state.h"
+#include "registers/reply_decoding.h"
+
+inline constexpr size_t kTrafficLimit = 500;
+
+enum class TrafficDirection { Sent, Received };
+
+enum class TrafficVerdict {
+    Request,         // a checksummed Modbus request
+    Unanswered,      // a request whose reply did not come in time
+    TextCommand,     // a plain-text device command such as the password
+    Good,            // received: the answer to the read request
+    Damaged,         // received: the checksum does not match
+    ForeignAddress,  // received: from another slave address
+    WrongFunction,   // received: not function 3 with 100 bytes of registers
+    Exception,       // received: a Modbus exception reply
+};
+
+struct TrafficFrame {
+    std::int64_t milliseconds = 0;  // local clock time
+    TrafficDirection direction = TrafficDirection::Sent;
+    Bytes bytes;
+    TrafficVerdict verdict = TrafficVerdict::Request;
+};
+
+// The newest frame last; the oldest go once there are more than kTrafficLimit.
+using TrafficLog = std::deque<TrafficFrame>;
+
+// A sent frame is a request when its last two bytes are its checksum, and a
+// text command otherwise.
+void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes);
+void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes,
+                 ReplyVerdict verdict);
+// The newest frame, when it is a request, waited for its reply in vain.
+void MarkUnanswered(TrafficLog& log);
+
+std::string VerdictText(const TrafficFrame& frame);  // "异常应答（代码 02）"
+std::string DirectionText(TrafficDirection direction);
+std::string TimeText(std::int64_t milliseconds);     // "14:05:09.125"
+std::string HexText(std::span<const std::uint8_t> bytes);  // "01 03 00 00 00 32 C4 1F"
+
+// One line per frame, tab-separated: time, direction, verdict, bytes.
+std::string TrafficText(const TrafficLog& log);

@@ -1,0 +1,103 @@
+#include "control/traffic_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/replies.h"
+
+namespace {
+
+const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
+const Bytes kException2{
+    0x01,        // slave address
+    0x83,        // function 3 with the exception bit
+    0x02,        // illegal data address
+    0xC0, 0xF1,  // CRC, low byte first
+};
+const std::string kPassword = "pwd=3851";
+
+Bytes Damaged(Bytes frame) {
+    frame.back() ^= 0x01;
+    return frame;
+}
+
+TEST(TrafficLog, SaysWhatEachFrameWas) {
+    const Bytes passwordBytes(kPassword.begin(), kPassword.end());
+    const Bytes reply = ReadReply(PackInUse());
+    const struct {
+        const char* what;
+        TrafficDirection direction;
+        Bytes bytes;
+        ReplyVerdict verdict;  // of received frames
+        const char* text;
+    } cases[] = {
+        {"read request", TrafficDirection::Sent, kReadAddress1, {}, "请求"},
+        {"password", TrafficDirection::Sent, passwordBytes, {}, "文本命令"},
+        {"request with a broken checksum", TrafficDirection::Sent, Damaged(kReadAddress1), {}, "文本命令"},
+        {"good reply", TrafficDirection::Received, reply, ReplyVerdict::Good, "正常应答"},
+        {"damaged reply", TrafficDirection::Received, Damaged(reply), ReplyVerdict::Damaged, "校验错误"},
+        {"foreign reply", TrafficDirection::Received, ReadReply(PackInUse(), 2), ReplyVerdict::ForeignAddress,
+         "地址不符"},
+        {"wrong function", TrafficDirection::Received, reply, ReplyVerdict::WrongFunction, "功能码或长度不符"},
+        {"exception", TrafficDirection::Received, kException2, ReplyVerdict::Exception, "异常应答（代码 02）"},
+    };
+    for (const auto& c : cases) {
+        TrafficLog log;
+        if (c.direction == TrafficDirection::Sent) {
+            AddSent(log, 1250, c.bytes);
+        } else {
+            AddReceived(log, 1250, c.bytes, c.verdict);
+        }
+        ASSERT_EQ(log.size(), 1u) << c.what;
+        EXPECT_EQ(log.back().direction, c.direction) << c.what;
+        EXPECT_EQ(log.back().bytes, c.bytes) << c.what;
+        EXPECT_EQ(VerdictText(log.back()), c.text) << c.what;
+    }
+}
+
+TEST(TrafficLog, MarksOnlyAnUnansweredRequest) {
+    TrafficLog log;
+    AddSent(log, 0, kReadAddress1);
+    MarkUnanswered(log);
+    EXPECT_EQ(VerdictText(log.back()), "无应答（超时）");
+
+    AddSent(log, 1000, kReadAddress1);
+    AddReceived(log, 1100, Damaged(ReadReply(PackInUse())), ReplyVerdict::Damaged);
+    MarkUnanswered(log);  // the reply came, damaged
+    EXPECT_EQ(VerdictText(log[1]), "请求");
+    EXPECT_EQ(VerdictText(log[2]), "校验错误");
+
+    AddSent(log, 2000, Bytes(kPassword.begin(), kPassword.end()));
+    MarkUnanswered(log);  // text commands have no reply to wait for
+    EXPECT_EQ(VerdictText(log.back()), "文本命令");
+}
+
+TEST(TrafficLog, KeepsTheLast500Frames) {
+    TrafficLog log;
+    for (int i = 0; i < 501; ++i) AddSent(log, i, kReadAddress1);
+    ASSERT_EQ(log.size(), kTrafficLimit);
+    EXPECT_EQ(log.front().milliseconds, 1);
+    EXPECT_EQ(log.back().milliseconds, 500);
+    AddReceived(log, 501, kException2, ReplyVerdict::Exception);
+    EXPECT_EQ(log.size(), kTrafficLimit);
+    EXPECT_EQ(log.front().milliseconds, 2);
+}
+
+TEST(TrafficLog, WritesALinePerFrameForCopyingAndSaving) {
+    TrafficLog log;
+    const std::int64_t t = ((14 * 60 + 5) * 60 + 9) * 1000LL + 125;
+    AddSent(log, t, kReadAddress1);
+    AddReceived(log, t + 210, kException2, ReplyVerdict::Exception);
+    AddSent(log, 86'400'000LL * 3 + 7, kReadAddress1);
+    MarkUnanswered(log);
+    EXPECT_EQ(TrafficText(log),
+              "14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\n"
+              "14:05:09.335\t接收\t异常应答（代码 02）\t01 83 02 C0 F1\n"
+              "00:00:00.007\t发送\t无应答（超时）\t01 03 00 00 00 32 C4 1F\n");
+    EXPECT_EQ(TrafficText({}), "");
+}
+
+}  // namespace

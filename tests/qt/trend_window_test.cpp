@@ -1,0 +1,228 @@
+// The trend window: opened from the register table's context menu or with
+// Ctrl+T, drawing the ticked registers, and listing the line's traffic.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/qt/register_list.h"
+#include "app/qt/trend_menu.h"
+#include "app/qt/trend_window.h"
+#include "tests/qt/program_fixture.h"
+#include "tests/support/decoded_replies.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
+
+std::vector<int> Addresses(const Chart& chart) {
+    std::vector<int> addresses;
+    for (const DrawnSeries& series : chart.series) addresses.push_back(series.address);
+    return addresses;
+}
+
+std::vector<std::string> Units(const Chart& chart) {
+    std::vector<std::string> units;
+    for (const ValueAxis& axis : chart.axes) units.push_back(axis.unit);
+    return units;
+}
+
+class TrendMenuTest : public ProgramTest {
+protected:
+    void SetUp() override { Start(); }
+
+    QMenu& OpenMenu() {
+        RegisterListView& list = window().RegisterList();
+        const QPoint at(40, 40);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &event);
+        auto* menu = list.findChild<QMenu*>("registerTableMenu");
+        EXPECT_TRUE(menu != nullptr && QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        return *menu;
+    }
+
+    void Choose(QMenu& menu, int entry) {
+        QAction* action = menu.actions()[entry];
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+    }
+
+    TrendWindow& Trend() { return TrendWindowOf(window()); }
+    int Tab() { return Trend().findChild<QTabWidget*>()->currentIndex(); }
+};
+
+TEST_F(TrendMenuTest, TheTablesContextMenuOpensTheTrendAndTheTraffic) {
+    const QRect mainGeometry = window().geometry();
+    QMenu& menu = OpenMenu();
+    std::vector<std::string> entries;
+    for (QAction* action : menu.actions()) entries.push_back(action->text().toStdString());
+    EXPECT_THAT(entries, ElementsAre("趋势图…", "开始记录…", "通信记录…"));
+    EXPECT_FALSE(menu.actions()[1]->isEnabled());
+    EXPECT_FALSE(Trend().isVisible());
+
+    Choose(menu, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Trend().isVisible(); }, 2000));
+    EXPECT_EQ(Trend().windowTitle(), "趋势与记录");
+    EXPECT_EQ(Tab(), 0);
+
+    Trend().close();  // hides it, ready to come back
+    EXPECT_FALSE(Trend().isVisible());
+    Choose(OpenMenu(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Trend().isVisible(); }, 2000));
+    EXPECT_EQ(Tab(), 1);
+    EXPECT_EQ(window().geometry(), mainGeometry);
+}
+
+TEST_F(TrendMenuTest, CtrlTOpensTheTrend) {
+    QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Trend().isVisible(); }, 2000));
+    EXPECT_EQ(Tab(), 0);
+}
+
+// The platform turns the context-menu key into a context-menu event for the
+// focused widget, the list itself rather than its viewport.
+TEST_F(TrendMenuTest, TheContextMenuKeyOpensTheMenu) {
+    RegisterListView& list = window().RegisterList();
+    list.setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), list.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&list, &event);
+    auto* menu = list.findChild<QMenu*>("registerTableMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+}
+
+class TrendWindowTest : public testing::Test {
+protected:
+    TrendWindowTest() : window_(nullptr) {
+        window_.ShowTrend();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    void Feed(int seconds) {
+        for (int s = 0; s < seconds; ++s) window_.AddReply(1000.0 + s, DecodeWithBuiltInMap(PackDischarging(s)));
+    }
+
+    QListWidgetItem* Tick(const QString& startingWith) {
+        auto* ticks = window_.findChild<QListWidget*>("registerTicks");
+        for (int row = 0; row < ticks->count(); ++row) {
+            if (ticks->item(row)->text().startsWith(startingWith)) return ticks->item(row);
+        }
+        ADD_FAILURE() << "no tick for " << startingWith.toStdString();
+        return nullptr;
+    }
+
+    // Ticks or unticks with the space bar, as a user at the keyboard does.
+    void Toggle(QListWidgetItem* item) {
+        auto* ticks = window_.findChild<QListWidget*>("registerTicks");
+        ticks->setFocus();
+        ticks->setCurrentItem(item);
+        QTest::keyClick(ticks, Qt::Key_Space);
+    }
+
+    TrendWindow window_;
+};
+
+TEST_F(TrendWindowTest, TickingARegisterAddsItsSeries) {
+    Feed(120);
+    EXPECT_THAT(Addresses(window_.CurrentChart()), ElementsAre(0x03, 0x04, 0x07, 0x0B));
+    EXPECT_EQ(Tick("0003H")->text(), "0003H 当前电压值 (V)");
+    EXPECT_EQ(Tick("0003H")->checkState(), Qt::Checked);
+    QListWidgetItem* temperature = Tick("0005H");
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_EQ(temperature->checkState(), Qt::Unchecked);
+
+    Toggle(temperature);
+    EXPECT_EQ(temperature->checkState(), Qt::Checked);
+    const Chart chart = window_.CurrentChart();
+    EXPECT_THAT(Addresses(chart), ElementsAre(0x03, 0x04, 0x05, 0x07, 0x0B));
+    EXPECT_THAT(Units(chart), ElementsAre("V", "A", "℃", "Ah", "%"));
+    ASSERT_FALSE(chart.series[2].columns.empty());
+    EXPECT_EQ(chart.series[2].columns.back().column, chart.width - 1);  // the newest at the right edge
+
+    Toggle(Tick("0003H"));
+    EXPECT_THAT(Addresses(window_.CurrentChart()), ElementsAre(0x04, 0x05, 0x07, 0x0B));
+}
+
+TEST_F(TrendWindowTest, TheSpanAndThePauseChangeTheTimesShown) {
+    Feed(900);
+    auto* span = window_.findChild<QComboBox*>("timeSpan");
+    EXPECT_EQ(span->currentText(), "最近 10 分钟");
+    EXPECT_DOUBLE_EQ(window_.CurrentChart().time.to - window_.CurrentChart().time.from, 600);
+    span->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(window_.CurrentChart().time.to - window_.CurrentChart().time.from, 60);
+
+    const double end = window_.CurrentChart().time.to;
+    QTest::mouseClick(window_.findChild<QPushButton*>("pause"), Qt::LeftButton);
+    window_.AddReply(2000, DecodeWithBuiltInMap(PackDischarging(1000)));
+    EXPECT_EQ(window_.CurrentChart().time.to, end);
+    QTest::mouseClick(window_.findChild<QPushButton*>("pause"), Qt::LeftButton);
+    EXPECT_EQ(window_.CurrentChart().time.to, end + 1000 - 899);
+}
+
+TEST_F(TrendWindowTest, ThePointerReadsTheValuesUnderIt) {
+    Feed(120);
+    auto* chart = window_.findChild<QWidget*>("trendChart");
+    const Chart geometry = window_.CurrentChart();
+    QTest::mouseMove(chart, QPoint(geometry.left + geometry.width, geometry.top + 20));  // the right edge
+    auto* readout = window_.findChild<QLabel*>("hoverReadout");
+    EXPECT_TRUE(QTest::qWaitFor([readout] { return readout->text().contains("0003H"); }, 2000))
+        << readout->text().toStdString();
+    const DecodedReply last = DecodeWithBuiltInMap(PackDischarging(119));
+    EXPECT_THAT(readout->text().toStdString(), HasSubstr("0003H " + last.rows[3].reading->numberText + " V"));
+    EXPECT_THAT(readout->text().toStdString(), HasSubstr("000BH " + last.rows[11].reading->numberText + " %"));
+}
+
+std::vector<std::string> Column(QAbstractItemModel& model, int column) {
+    std::vector<std::string> texts;
+    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.index(row, column).data().toString().toStdString());
+    return texts;
+}
+
+TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
+    Bytes reply = ReadReply(PackInUse());
+    Bytes damaged = reply;
+    damaged[10] ^= 0x40;  // a bit flipped on the line
+    window_.AddSent(1000, kReadAddress1);
+    window_.AddReceived(1120, reply, ReplyVerdict::Good);
+    window_.AddSent(4000, kReadAddress1);
+    window_.AddReceived(4130, damaged, ReplyVerdict::Damaged);
+    window_.AddSent(7000, kReadAddress1);
+    window_.MarkUnanswered();
+    window_.ShowTraffic();
+
+    QAbstractItemModel& rows = *window_.findChild<QTreeView*>("trafficList")->model();
+    EXPECT_THAT(Column(rows, 1), ElementsAre("发送", "接收", "发送", "接收", "发送"));
+    EXPECT_THAT(Column(rows, 2), ElementsAre("请求", "正常应答", "请求", "校验错误", "无应答（超时）"));
+    EXPECT_EQ(Column(rows, 3)[0], "01 03 00 00 00 32 C4 1F");
+    EXPECT_THAT(Column(rows, 0)[1], testing::EndsWith(":01.120"));
+
+    QTest::mouseClick(window_.findChild<QPushButton*>("copyTraffic"), Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.count('\n'), 5);
+    EXPECT_THAT(copied.toStdString(), HasSubstr("\t接收\t校验错误\t01 03 64"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("traffic.txt");
+    EXPECT_EQ(window_.SaveTraffic(path), "");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), copied);
+    EXPECT_THAT(window_.SaveTraffic(folder.filePath("no such folder/traffic.txt")).toStdString(),
+                HasSubstr("请换一个文件夹或文件名再试"));
+}
+
+}  // namespace
