@@ -105,7 +105,9 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     if (outcome.counts.refused > 0) {
         outcome.status = ExitStatus::Refused;
         outcome.problem = "The meter refused the request: exception " + DecimalText(outcome.exceptionCode) + " (" +
-                          ExceptionMeaning(outcome.exceptionCode) + "); check the register and the value.";
+                          ExceptionMeaning(outcome.exceptionCode) + ")" +
+                          (retryRefusal ? " on every try; check --id and that this is the right meter."
+                                        : "; check the register and the value.");
     } else if (outcome.counts.damaged == 0) {
         outcome.status = ExitStatus::NoAnswer;
         outcome.problem = "The meter did not answer (" + tries + " tries, " + DecimalText(timeoutMs) +
