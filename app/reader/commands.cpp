@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/reader/platform.h"
@@ -135,6 +136,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
                                 : std::numeric_limits<long long>::max();
     WatchTally tally;
     std::string lastTime;
+    bool progressShown = false;  // the progress line is on the terminal, without its line end
     int status = Status(ExitStatus::Done);
     for (long long dueMs = startMs; !StopRequested(); dueMs += intervalMs) {
         if (SteadyMs() >= endMs) break;
@@ -148,13 +150,14 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         } else if (outcome.status == ExitStatus::PortNotOpen || tally.readings == 0) {
             // Nothing read yet means a wrong port, rate or address: say so at once
             // rather than log nothing for hours. Later misses are only counted.
-            if (showProgress) std::fputs("\n", stderr);
+            if (std::exchange(progressShown, false)) std::fputs("\n", stderr);
             std::fprintf(stderr, "%s\n", outcome.problem.c_str());
             status = Status(outcome.status);
             break;
         }
         if (showProgress) {
             std::fprintf(stderr, "\r%s\x1b[K", ProgressText(tally, SteadyMs() - startMs, lastTime).c_str());
+            progressShown = true;
         }
         if (watch.count && tally.readings >= *watch.count) break;
         // A reading that overran its interval is not made up for with a burst.
@@ -162,7 +165,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         WaitUntil(std::min(dueMs + intervalMs, endMs));
     }
     if (out != stdout) std::fclose(out);
-    if (showProgress) std::fputs("\n", stderr);
+    if (progressShown) std::fputs("\n", stderr);
     std::fprintf(stderr, "%s\n", SummaryText(tally, SteadyMs() - startMs).c_str());
     return status;
 }

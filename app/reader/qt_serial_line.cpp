@@ -52,6 +52,7 @@ bool QtSerialLine::Lost() const { return !port_.isOpen() || IsLoss(port_.error()
 bool QtSerialLine::Send(std::span<const std::uint8_t> bytes) {
     const auto size = static_cast<qint64>(bytes.size());
     if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    port_.flush();  // an 8-byte request nearly always goes out here, without a wait
     while (port_.bytesToWrite() > 0) {
         if (!port_.waitForBytesWritten(1000) && Lost()) return false;
     }
