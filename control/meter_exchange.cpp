@@ -137,6 +137,21 @@ ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings
                     [&](const Bytes& frame) { return JudgeWrite(frame, request); });
 }
 
+WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value) {
+    constexpr int kSlaveAddressRegister = 0;
+    WriteReadBack result;
+    result.outcome = ReadRegisters(line, settings);
+    if (result.outcome.status != ExitStatus::Done) return result;
+    result.before = std::move(result.outcome.frame);
+    result.outcome = WriteRegister(line, settings, registerAddress, value);
+    if (result.outcome.status != ExitStatus::Done) return result;
+    ExchangeSettings readBack = settings;
+    if (registerAddress == kSlaveAddressRegister) readBack.slaveAddress = value;
+    result.outcome = ReadRegisters(line, readBack);
+    if (result.outcome.status == ExitStatus::Done) result.after = std::move(result.outcome.frame);
+    return result;
+}
+
 std::string ExceptionMeaning(int code) {
     switch (code) {
         case 1: return "illegal function";

@@ -46,6 +46,15 @@ ExchangeOutcome ReadRegisters(SerialLine& line, const ExchangeSettings& settings
 // Writes one register (value 0-65535) and waits for the meter's echo.
 ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);
 
+// A write as a person checks it: the registers before, the write, and the
+// registers read back (register 0000H moves the meter to its new address,
+// so the read-back asks that one). Stops at the first exchange that fails.
+struct WriteReadBack {
+    ExchangeOutcome outcome;  // the failed exchange's, or Done
+    Bytes before, after;      // good read replies
+};
+WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);
+
 // "illegal data address" for 2; the Modbus names of codes 1-6, and words
 // that say it is unknown for the others.
 std::string ExceptionMeaning(int code);

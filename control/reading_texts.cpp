@@ -112,3 +112,10 @@ std::string JsonText(const LocalTime& time, const DecodedReply& reply) {
     }
     return text + "]}\n";
 }
+
+std::string WrittenText(int registerAddress, const DecodedReply& before, const DecodedReply& after) {
+    const auto a = static_cast<size_t>(registerAddress);
+    auto shown = [a](const DecodedReply& reply) { return reply.rows[a].value.value_or(reply.rows[a].title); };
+    return RegisterAddressName(registerAddress) + " " + RegisterName(after.rows[a].remark) + ": " + shown(before) +
+           " -> " + shown(after) + "\n";
+}

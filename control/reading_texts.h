@@ -20,6 +20,9 @@ int DisplayWidth(std::string_view utf8);
 std::string TsvText(const ColumnTitles& titles, const DecodedReply& reply);
 // The same texts in columns padded to line up on a terminal.
 std::string TableText(const ColumnTitles& titles, const DecodedReply& reply);
+// "0009H 电池预设标称容量: 100.0Ah -> 120.0Ah\n": a written register's decoded
+// value before and after, its raw value where it has none.
+std::string WrittenText(int registerAddress, const DecodedReply& before, const DecodedReply& after);
 // One line: {"time":…,"registers":[{"address":"0003H","raw":5123,"title":…,
 // "value":…,"bytes":…,"addressText":…,"remark":…,"number":51.23,"unit":"V"},…]}
 std::string JsonText(const LocalTime& time, const DecodedReply& reply);

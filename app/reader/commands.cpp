@@ -192,20 +192,8 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
     std::string problem;
     const std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
-    const ExchangeOutcome before = ReadRegisters(*line, options.exchange);
-    if (before.status != ExitStatus::Done) return Fail(before.status, before.problem);
-    const ExchangeOutcome written = WriteRegister(*line, options.exchange, *address, *value);
-    if (written.status != ExitStatus::Done) return Fail(written.status, written.problem);
-    ExchangeSettings readBack = options.exchange;
-    if (*address == 0) readBack.slaveAddress = *value;  // the meter answers at its new address from now on
-    const ExchangeOutcome after = ReadRegisters(*line, readBack);
-    if (after.status != ExitStatus::Done) return Fail(after.status, after.problem);
-
-    auto shown = [&](const ExchangeOutcome& outcome) {
-        const DecodedRow row = DecodeReply(outcome.frame, map.tables).rows[static_cast<size_t>(*address)];
-        return row.value.value_or(row.title);
-    };
-    const DecodedRow row = DecodeReply(after.frame, map.tables).rows[static_cast<size_t>(*address)];
-    Put(stdout, name + " " + RegisterName(row.remark) + ": " + shown(before) + " -> " + shown(after) + "\n");
+    const WriteReadBack written = WriteWithReadBack(*line, options.exchange, *address, *value);
+    if (written.outcome.status != ExitStatus::Done) return Fail(written.outcome.status, written.outcome.problem);
+    Put(stdout, WrittenText(*address, DecodeReply(written.before, map.tables), DecodeReply(written.after, map.tables)));
     return Status(ExitStatus::Done);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct ReadCase {
     int sends;
     ExchangeCounts counts;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadRegistersTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -161,6 +164,53 @@ TEST(WriteRegister, AnEchoOfAnotherValueIsNoEchoAndIsTriedAgain) {
     EXPECT_EQ(outcome.status, ExitStatus::Done);
     EXPECT_EQ(outcome.counts.damaged, 1);
     EXPECT_EQ(line.sent.size(), 2u);
+}
+
+// Echo of "write 1200 to register 9 of address 1".
+Bytes Echo(std::uint8_t address, int reg, int value) {
+    return WithChecksum({address, 0x06, 0x00, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value >> 8),
+                         static_cast<std::uint8_t>(value & 0xFF)});
+}
+
+TEST(WriteWithReadBack, ReadsTheTableBeforeAndAfterTheWrite) {
+    Registers before = PackInUse(), after = PackInUse();
+    after[0x09] = 1200;
+    FakeSerialLine line;
+    line.answers = {ReadReply(before), Echo(1, 9, 1200), ReadReply(after)};
+    const WriteReadBack result = WriteWithReadBack(line, ExchangeSettings{}, 9, 1200);
+    EXPECT_EQ(result.outcome.status, ExitStatus::Done);
+    EXPECT_EQ(result.before, ReadReply(before));
+    EXPECT_EQ(result.after, ReadReply(after));
+    ASSERT_EQ(line.sent.size(), 3u);
+    EXPECT_EQ(line.sent[0], kReadAddress1);
+    EXPECT_EQ(line.sent[1], Echo(1, 9, 1200));
+    EXPECT_EQ(line.sent[2], kReadAddress1);
+}
+
+TEST(WriteWithReadBack, ReadsBackAtTheNewAddressAfterWritingRegister0) {
+    Registers after = PackInUse();
+    after[0x00] = 5;
+    FakeSerialLine line;
+    line.answers = {ReadReply(PackInUse()), Echo(1, 0, 5), ReadReply(after, 5)};
+    const WriteReadBack result = WriteWithReadBack(line, ExchangeSettings{}, 0, 5);
+    EXPECT_EQ(result.outcome.status, ExitStatus::Done);
+    ASSERT_EQ(line.sent.size(), 3u);
+    EXPECT_EQ(line.sent[2][0], 5);  // the read-back asks the meter's new address
+}
+
+TEST(WriteWithReadBack, StopsAtTheFirstFailure) {
+    {
+        FakeSerialLine silent;  // no table before: nothing is written
+        EXPECT_EQ(WriteWithReadBack(silent, ExchangeSettings{1, 9600, 0}, 9, 1200).outcome.status,
+                  ExitStatus::NoAnswer);
+        EXPECT_EQ(silent.sent.size(), 1u);
+    }
+    FakeSerialLine refusing;
+    refusing.answers = {ReadReply(PackInUse()), WithChecksum({0x01, 0x86, 0x02})};
+    const WriteReadBack result = WriteWithReadBack(refusing, ExchangeSettings{}, 9, 1200);
+    EXPECT_EQ(result.outcome.status, ExitStatus::Refused);
+    EXPECT_EQ(refusing.sent.size(), 2u);  // no read-back of a refused write
+    EXPECT_TRUE(result.after.empty());
 }
 
 TEST(ExceptionMeaning, NamesTheModbusCodesAndAdmitsTheRest) {

@@ -70,6 +70,15 @@ TEST(TableText, LinesUpEveryColumnWithChineseTextCountedAsTwoColumns) {
     }
 }
 
+TEST(WrittenText, SaysTheRegistersDecodedValueBeforeAndAfter) {
+    Registers after = PackInUse();
+    after[0x09] = 1200;
+    after[0x02] = 0x1712;  // a format that leaves the voltage without a value
+    const Decoded before(PackInUse()), written(after);
+    EXPECT_EQ(WrittenText(0x09, before.reply, written.reply), "0009H 电池预设标称容量: 100.0Ah -> 120.0Ah\n");
+    EXPECT_EQ(WrittenText(0x03, before.reply, written.reply), "0003H 当前电压值: 51.23V -> 05123\n");
+}
+
 TEST(JsonText, GivesEachRegisterItsTextsAndNumbersWhereTheRowCarriesOne) {
     Registers registers = PackInUse();
     registers[0x02] = 0x0712;  // voltage decimal places out of range: no value; current negative

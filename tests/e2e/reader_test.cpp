@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +269,8 @@ struct FaultCase {
     int status;
     const char* said;  // on standard error
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderFaultTest : public ReaderTest, public ::testing::WithParamInterface<FaultCase> {};
 
