@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins fonts-wqy-microhei
-  libmodbus-dev
+  libmodbus-dev libcli11-dev
   clang libclang-rt-14-dev
   xvfb xauth
 )

@@ -4,6 +4,8 @@
 #
 #   tools/windows.sh setup   installs the Debian packages below that are missing
 #   tools/windows.sh build   builds the release .exe into dist/windows/
+#   tools/windows.sh reader  builds qavn_meter.exe and checks it under Wine
+#                            against the simulated meter
 #   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine,
 #                            then the end-to-end test: the .exe under Wine in
 #                            Xvfb, talking on COMn to the simulated meter
@@ -13,7 +15,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
-  libmodbus-dev
+  libmodbus-dev libcli11-dev
 )
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -207,12 +209,51 @@ test_all() {
   ((failed == 0))
 }
 
+# --- the console reader ------------------------------------------------------
+
+# Builds qavn_meter.exe into dist/windows/, then under Wine reads the simulated
+# meter on COMn and checks that it prints what the Linux build prints.
+reader() {
+  trap cleanup EXIT
+  work=$(mktemp -d /tmp/qavn-reader.XXXXXX)
+  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  (timeout 180 wineboot -i && timeout 120 wineserver -w) >>"$work/wine.log" 2>&1 &
+  local boot=$! native=$root/build
+  configure
+  cmake --build "$build" -j"$jobs" --target qavn_meter
+  mkdir -p "$root/dist/windows"
+  x86_64-w64-mingw32-strip -o "$root/dist/windows/qavn_meter.exe" "$build/app/reader/qavn_meter.exe"
+  echo "built $root/dist/windows/qavn_meter.exe"
+  [ -f "$native/CMakeCache.txt" ] || cmake -G Ninja -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$native" -j"$jobs" --target qavn_meter meter_sim
+  wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
+
+  com=9
+  while [ -e "$WINEPREFIX/dosdevices/com$com" ] && ((com < 20)); do com=$((com + 1)); done
+  local deadline=$((SECONDS + 20))
+  "$native/tools/meter_sim/meter_sim" --link "$WINEPREFIX/dosdevices/com$com" --freeze >"$work/sim.out" 2>"$work/sim.log" &
+  sim_pid=$!
+  until grep -q '^ready ' "$work/sim.out" || ((SECONDS > deadline)); do sleep 0.1; done
+  "$native/app/reader/qavn_meter" read --port "$WINEPREFIX/dosdevices/com$com" --format tsv >"$work/linux.tsv" || true
+  timeout 60 wine "$root/dist/windows/qavn_meter.exe" read --port "COM$com" --format tsv >"$work/windows.tsv" 2>"$work/windows.err" || true
+  if [ -s "$work/linux.tsv" ] && cmp -s "$work/linux.tsv" "$work/windows.tsv"; then
+    check ok "qavn_meter.exe read --port COM$com --format tsv prints what the Linux build prints"
+  else
+    check fail "qavn_meter.exe read --port COM$com --format tsv prints what the Linux build prints"
+    diff "$work/linux.tsv" "$work/windows.tsv" | head -n 20
+    cat "$work/windows.err"
+  fi
+  echo "$passed passed, $failed failed"
+  ((failed == 0))
+}
+
 case "${1:-}" in
   setup) setup ;;
   build) build_release ;;
   test) test_all ;;
+  reader) reader ;;
   *)
-    echo "usage: $0 setup | build | test" >&2
+    echo "usage: $0 setup | build | test | reader" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,99 @@
+#include "app/reader/com_line.h"
+
+#include <array>
+#include <utility>
+
+#include "link/number_texts.h"
+
+namespace {
+
+// How often a waiting Receive looks for bytes: a 105-byte reply at 115200
+// bit/s takes 9 ms, so it is never kept long.
+constexpr DWORD kPollMs = 1;
+
+std::string Explain(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return "the port is in use by another program; close it and try again.";
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "no such port; check the adapter and name another COM number.";
+        default:
+            return "Windows refused the port (error " + DecimalText(error) + "); check the adapter and try again.";
+    }
+}
+
+}  // namespace
+
+ComLine::ComLine(const std::string& device, int baudRate) {
+    handle_ = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        problem_ = Explain(GetLastError());
+        return;
+    }
+    if (!Configure(baudRate)) {
+        problem_ = "the port does not take " + DecimalText(baudRate) + " bit/s, 8 data bits, no parity; try another --baud.";
+        CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    }
+}
+
+ComLine::~ComLine() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+bool ComLine::Configure(int baudRate) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) return false;
+    dcb.BaudRate = static_cast<DWORD>(baudRate);
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    if (!SetCommState(handle_, &dcb)) return false;
+    // Reads return at once with what has arrived (Receive does the waiting); a write gives up after a second.
+    COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 1000};
+    if (!SetCommTimeouts(handle_, &timeouts)) return false;
+    PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    return true;
+}
+
+bool ComLine::Send(std::span<const std::uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
+    const long long deadline = NowMs() + timeoutMs;
+    for (;;) {
+        std::array<std::uint8_t, 512> buffer;
+        DWORD received = 0;
+        if (!ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) return false;
+        into.insert(into.end(), buffer.begin(), buffer.begin() + received);
+        if (received > 0 || NowMs() >= deadline) return true;
+        Sleep(kPollMs);
+    }
+}
+
+void ComLine::Discard() { PurgeComm(handle_, PURGE_RXCLEAR); }
+
+long long ComLine::NowMs() const { return static_cast<long long>(GetTickCount64()); }

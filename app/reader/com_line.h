@@ -1,0 +1,30 @@
+#pragma once
+// The blocking serial line on a Windows COM port (\\.\COMn or a device name).
+#include <windows.h>
+
+#include <string>
+
+#include "interfaces/serial_line.h"
+
+class ComLine final : public SerialLine {
+public:
+    // Opens `device`; Problem() says why when IsOpen() is false.
+    ComLine(const std::string& device, int baudRate);
+    ~ComLine() override;
+    ComLine(const ComLine&) = delete;
+    ComLine& operator=(const ComLine&) = delete;
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    std::string Problem() const { return problem_; }
+
+    bool Send(std::span<const std::uint8_t> bytes) override;
+    bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
+    void Discard() override;
+    long long NowMs() const override;
+
+private:
+    bool Configure(int baudRate);
+
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::string problem_;
+};

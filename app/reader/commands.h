@@ -1,0 +1,24 @@
+#pragma once
+// The console program's three commands; each returns the exit status.
+#include <optional>
+#include <string>
+
+#include "control/meter_exchange.h"
+
+enum class Format { Table, Tsv, Json, Csv, Jsonl };
+
+struct LineOptions {
+    std::string port;
+    ExchangeSettings exchange;
+};
+
+struct WatchOptions {
+    double intervalSeconds = 1;
+    std::optional<int> count;
+    std::optional<double> durationSeconds;
+    std::string output;  // "" for standard output
+};
+
+int RunRead(const LineOptions& line, Format format);
+int RunWatch(const LineOptions& line, const WatchOptions& watch, Format format);
+int RunWrite(const LineOptions& line, const std::string& registerText, const std::string& valueText);

@@ -1,0 +1,27 @@
+#pragma once
+// What the console program needs from the system it runs on; one source
+// file per system implements it.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "control/reading_csv.h"
+#include "interfaces/serial_line.h"
+
+// Opens PORT ("COMn" or a device path) at `baudRate`; none, with the reason
+// and what to do in `problem`, when it does not open.
+std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem);
+
+LocalTime LocalTimeNow();
+
+// Makes Ctrl+C and a termination request set StopRequested instead of ending
+// the program mid-line.
+void WatchForStopSignals();
+bool StopRequested();
+
+bool IsTerminal(std::FILE* stream);
+// Prepares the process before anything else: the standard streams take
+// UTF-8 bytes exactly as written, and the serial line library has what it needs.
+void StartUp();
+// Hands what was written to the file on to the disk.
+void FlushToDisk(std::FILE* file);

@@ -1,0 +1,78 @@
+#include "app/reader/qt_serial_line.h"
+
+#include <QFileInfo>
+#include <chrono>
+
+namespace {
+
+// A device that went away shows as one of these; a timeout does not.
+bool IsLoss(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError || error == QSerialPort::NotOpenError;
+}
+
+std::string OpenFailure(const QSerialPort& port, const std::string& device) {
+    switch (port.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return "the device does not exist; plug in the adapter, or name another port.";
+        case QSerialPort::PermissionError: {
+            // Qt reports a device in use the same way; the file's access rights tell them apart.
+            const QFileInfo file(QString::fromStdString(device));
+            if (!file.isReadable() || !file.isWritable()) {
+                return "permission denied; add your user to the dialout group and log in again.";
+            }
+            return "the device is in use by another program; close that program and try again.";
+        }
+        case QSerialPort::UnsupportedOperationError:
+            return "the device does not take these line settings; try another --baud.";
+        default:
+            return "it could not be opened (" + port.errorString().toStdString() + "); check the adapter and its cable.";
+    }
+}
+
+}  // namespace
+
+QtSerialLine::QtSerialLine(const std::string& device, int baudRate) {
+    port_.setPortName(QString::fromStdString(device));
+    if (!port_.open(QIODevice::ReadWrite)) {
+        problem_ = OpenFailure(port_, device);
+        return;
+    }
+    const bool set = port_.setBaudRate(baudRate) && port_.setDataBits(QSerialPort::Data8) &&
+                     port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+                     port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!set) {
+        problem_ = OpenFailure(port_, device);
+        port_.close();
+    }
+}
+
+bool QtSerialLine::Lost() const { return !port_.isOpen() || IsLoss(port_.error()); }
+
+bool QtSerialLine::Send(std::span<const std::uint8_t> bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    port_.flush();  // an 8-byte request nearly always goes out here, without a wait
+    while (port_.bytesToWrite() > 0) {
+        if (!port_.waitForBytesWritten(1000) && Lost()) return false;
+    }
+    return !Lost();
+}
+
+bool QtSerialLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
+    if (port_.bytesAvailable() == 0 && timeoutMs > 0) port_.waitForReadyRead(timeoutMs);
+    if (Lost()) return false;
+    const QByteArray bytes = port_.readAll();
+    into.insert(into.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+void QtSerialLine::Discard() {
+    port_.readAll();
+    port_.clear(QSerialPort::Input);
+}
+
+long long QtSerialLine::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}

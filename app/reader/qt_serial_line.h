@@ -1,0 +1,26 @@
+#pragma once
+// The blocking serial line on Qt SerialPort, used without an event loop.
+#include <QSerialPort>
+#include <string>
+
+#include "interfaces/serial_line.h"
+
+class QtSerialLine final : public SerialLine {
+public:
+    // Opens `device`; Problem() says why when IsOpen() is false.
+    QtSerialLine(const std::string& device, int baudRate);
+
+    bool IsOpen() const { return port_.isOpen(); }
+    std::string Problem() const { return problem_; }
+
+    bool Send(std::span<const std::uint8_t> bytes) override;
+    bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
+    void Discard() override;
+    long long NowMs() const override;
+
+private:
+    bool Lost() const;
+
+    QSerialPort port_;
+    std::string problem_;
+};

@@ -1,0 +1,165 @@
+#include "control/meter_exchange.h"
+
+#include "interfaces/serial_line.h"
+#include "link/number_texts.h"
+#include "link/request_frames.h"
+#include "link/response_timeout.h"
+#include "registers/reply_decoding.h"
+
+namespace {
+
+constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
+constexpr size_t kEchoLength = 8;       // a write is answered with the request itself
+
+enum class TryResult { Good, Damaged, Exception };
+
+// Collects one frame: an exception reply once its function byte shows it,
+// otherwise `length` bytes. Nothing at all by the deadline is no frame.
+std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, bool& lost) {
+    Bytes frame;
+    const long long deadline = line.NowMs() + timeoutMs;
+    for (;;) {
+        const bool isException = frame.size() >= 2 && (frame[1] & kExceptionBit) != 0;
+        const size_t wanted = isException ? kExceptionLength : length;
+        if (frame.size() >= wanted) {
+            frame.resize(wanted);  // stray bytes after it belong to no request
+            return frame;
+        }
+        const long long left = deadline - line.NowMs();
+        if (left <= 0) break;
+        if (!line.Receive(frame, static_cast<int>(left))) {
+            lost = true;
+            break;
+        }
+    }
+    if (frame.empty()) return std::nullopt;
+    return frame;  // cut short: the caller finds it incomplete
+}
+
+bool ChecksumMatches(const Bytes& frame) {
+    const size_t n = frame.size();
+    return n >= 4 && ModbusCrc16(std::span(frame).first(n - 2)) == frame[n - 2] + 256 * frame[n - 1];
+}
+
+TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
+    if (frame.size() != static_cast<size_t>(kReplyLength) && frame.size() != kExceptionLength) {
+        return TryResult::Damaged;
+    }
+    switch (CheckReadReply(frame, slaveAddress)) {
+        case ReplyVerdict::Good: return TryResult::Good;
+        case ReplyVerdict::Exception: return TryResult::Exception;
+        default: return TryResult::Damaged;
+    }
+}
+
+TryResult JudgeWrite(const Bytes& frame, const Bytes& request) {
+    if (!ChecksumMatches(frame) || frame[0] != request[0]) return TryResult::Damaged;
+    if (frame.size() == kExceptionLength && frame[1] == (request[1] | kExceptionBit)) return TryResult::Exception;
+    return frame == request ? TryResult::Good : TryResult::Damaged;
+}
+
+std::string PortAdvice() { return "check the cable, the meter's power, --baud and --id"; }
+
+// Sends the request and judges each answer, until one is good or refused or
+// the tries are used up.
+// A refused read is tried again (the meter may have been busy); a refused
+// write is final, since trying it again would be refused the same way.
+template <typename Judge>
+ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, const Bytes& request, size_t length,
+                         bool retryRefusal, Judge judge) {
+    ExchangeOutcome outcome;
+    const int timeoutMs = ResponseTimeoutMs(settings.baudRate);
+    for (int attempt = 0; attempt <= settings.retries; ++attempt) {
+        line.Discard();  // late bytes of an earlier try would be taken for this answer
+        bool lost = false;
+        std::optional<Bytes> frame;
+        if (line.Send(request)) frame = ReceiveFrame(line, length, timeoutMs, lost);
+        else lost = true;
+        if (lost) {
+            outcome.status = ExitStatus::PortNotOpen;
+            outcome.problem = "The serial device went away: plug the adapter back in and run the command again.";
+            return outcome;
+        }
+        if (!frame) {
+            ++outcome.counts.unanswered;
+            continue;
+        }
+        switch (judge(*frame)) {
+            case TryResult::Good:
+                outcome.status = ExitStatus::Done;
+                outcome.frame = std::move(*frame);
+                return outcome;
+            case TryResult::Exception:
+                ++outcome.counts.refused;
+                outcome.exceptionCode = (*frame)[2];
+                outcome.frame = std::move(*frame);
+                if (!retryRefusal) attempt = settings.retries;
+                break;
+            case TryResult::Damaged:
+                ++outcome.counts.damaged;
+                break;
+        }
+    }
+    const std::string tries = DecimalText(settings.retries + 1);
+    if (outcome.counts.refused > 0) {
+        outcome.status = ExitStatus::Refused;
+        outcome.problem = "The meter refused the request: exception " + DecimalText(outcome.exceptionCode) + " (" +
+                          ExceptionMeaning(outcome.exceptionCode) + ")" +
+                          (retryRefusal ? " on every try; check --id and that this is the right meter."
+                                        : "; check the register and the value.");
+    } else if (outcome.counts.damaged == 0) {
+        outcome.status = ExitStatus::NoAnswer;
+        outcome.problem = "The meter did not answer (" + tries + " tries, " + DecimalText(timeoutMs) +
+                          " ms each): " + PortAdvice() + ".";
+    } else {
+        outcome.status = ExitStatus::OnlyDamaged;
+        outcome.problem = "No good reply in " + tries + " tries: " + DecimalText(outcome.counts.damaged) +
+                          " damaged or from another address; " + PortAdvice() + ".";
+    }
+    return outcome;
+}
+
+}  // namespace
+
+ExchangeOutcome ReadRegisters(SerialLine& line, const ExchangeSettings& settings) {
+    LinkState link;
+    BuildReadRequest(link, settings.slaveAddress);
+    return Exchange(line, settings, *link.requestFrame, static_cast<size_t>(kReplyLength), true,
+                    [&](const Bytes& frame) { return JudgeRead(frame, settings.slaveAddress); });
+}
+
+ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value) {
+    LinkState link;
+    BuildWriteRequest(link, settings.slaveAddress, registerAddress, value);
+    const Bytes request = *link.requestFrame;
+    return Exchange(line, settings, request, kEchoLength, false,
+                    [&](const Bytes& frame) { return JudgeWrite(frame, request); });
+}
+
+WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value) {
+    constexpr int kSlaveAddressRegister = 0;
+    WriteReadBack result;
+    result.outcome = ReadRegisters(line, settings);
+    if (result.outcome.status != ExitStatus::Done) return result;
+    result.before = std::move(result.outcome.frame);
+    result.outcome = WriteRegister(line, settings, registerAddress, value);
+    if (result.outcome.status != ExitStatus::Done) return result;
+    ExchangeSettings readBack = settings;
+    if (registerAddress == kSlaveAddressRegister) readBack.slaveAddress = value;
+    result.outcome = ReadRegisters(line, readBack);
+    if (result.outcome.status == ExitStatus::Done) result.after = std::move(result.outcome.frame);
+    return result;
+}
+
+std::string ExceptionMeaning(int code) {
+    switch (code) {
+        case 1: return "illegal function";
+        case 2: return "illegal data address";
+        case 3: return "illegal data value";
+        case 4: return "slave device failure";
+        case 5: return "acknowledge: still working on it";
+        case 6: return "slave device busy";
+        default: return "a code that Modbus does not name";
+    }
+}

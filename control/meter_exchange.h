@@ -1,0 +1,60 @@
+#pragma once
+// One request and its answer on a blocking line, as the console program
+// does them: a reply is framed within the response timeout, checked with the
+// window's rules, and the request is sent again up to `retries` times.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/link_state.h"
+
+class SerialLine;
+
+// The console program's exit statuses.
+enum class ExitStatus : int {
+    Done = 0,
+    BadCommandLine = 2,
+    PortNotOpen = 3,    // or the device went away
+    NoAnswer = 4,       // nothing came back within the timeout, every try
+    OnlyDamaged = 5,    // replies came, but none of them good
+    Refused = 6,        // the meter answered with a Modbus exception (a read: on every try)
+};
+
+struct ExchangeSettings {
+    int slaveAddress = 1;
+    int baudRate = 9600;
+    int retries = 2;  // further tries after the first
+};
+
+// Tries that went wrong within one exchange (some may have been ridden out).
+struct ExchangeCounts {
+    int unanswered = 0;  // nothing at all within the timeout
+    int damaged = 0;     // incomplete, bad checksum, wrong function or echo, another address
+    int refused = 0;     // Modbus exception replies
+};
+
+struct ExchangeOutcome {
+    ExitStatus status = ExitStatus::Done;
+    Bytes frame;                // the good reply (Done), or the last exception reply (Refused)
+    int exceptionCode = 0;      // Refused: the meter's exception code
+    ExchangeCounts counts;
+    std::string problem;        // not Done: what went wrong, in plain words with what to do
+};
+
+// Reads registers 0000H-0031H; a good reply's 105 bytes land in frame.
+ExchangeOutcome ReadRegisters(SerialLine& line, const ExchangeSettings& settings);
+// Writes one register (value 0-65535) and waits for the meter's echo.
+ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);
+
+// A write as a person checks it: the registers before, the write, and the
+// registers read back (register 0000H moves the meter to its new address,
+// so the read-back asks that one). Stops at the first exchange that fails.
+struct WriteReadBack {
+    ExchangeOutcome outcome;  // the failed exchange's, or Done
+    Bytes before, after;      // good read replies
+};
+WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);
+
+// "illegal data address" for 2; the Modbus names of codes 1-6, and words
+// that say it is unknown for the others.
+std::string ExceptionMeaning(int code);

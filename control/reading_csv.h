@@ -1,0 +1,45 @@
+#pragma once
+// A decoded reading as a line of CSV, for the logger and the recorder: one
+// column for the time, then one per register in address order. A register
+// whose row carries a number holds the number alone, so that a spreadsheet
+// charts the column as it stands; the others hold the window's decoded text.
+// UTF-8 (files start with kUtf8ByteOrderMark), RFC 4180 quoting, CRLF.
+#include <string>
+#include <string_view>
+
+#include "registers/reply_decoding.h"
+
+// The local wall-clock time of a reading and its offset from UTC.
+struct LocalTime {
+    int year = 1970, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int utcOffsetMinutes = 0;
+};
+
+// "2026-12-13T22:14:50.123+01:00"
+std::string IsoTimeText(const LocalTime& time);
+
+// Spreadsheets on Windows take a file for UTF-8 only when it starts with it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// "0003H": a register's address as the register map writes it.
+std::string RegisterAddressName(int address);
+// The register's name from its remark: "地址:0003H 当前电压值，小数位受…" gives
+// "当前电压值"; the lead and the details after a comma or a blank go.
+std::string RegisterName(std::string_view remark);
+
+// The header line: "时间", then "0003H 当前电压值 (V)" for a register that
+// carries a number, "0000H 本设备地址ID号" for one that does not.
+std::string CsvHeader(const RegisterTables& tables);
+// One reading's line, matching CsvHeader(tables) for the same tables.
+std::string CsvLine(const LocalTime& time, const DecodedReply& reply);
+
+// How to go on with an output file that already holds `existing` (its
+// start: at least as long as the header).
+enum class OutputStart {
+    WriteHeader,  // new or empty: the header first
+    Append,       // its header is ours: only readings
+    Refuse,       // it holds something else: leave it alone
+};
+// header "" (a format without one) appends to anything.
+OutputStart StartOfOutput(std::string_view existing, std::string_view header);

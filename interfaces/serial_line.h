@@ -1,0 +1,28 @@
+#pragma once
+// A blocking serial line, for the console program that asks and waits
+// instead of reacting to events. The Qt SerialPort and Win32 COM lines
+// implement it; tests use an in-memory fake.
+//
+// Contract:
+// - The line is open with 8 data bits, no parity, 1 stop bit and no flow
+//   control when the caller gets it.
+// - Send puts all bytes on the line, in order, and returns once they are
+//   handed to the device; false when the device has gone away.
+// - Receive waits at most timeoutMs (0: does not wait) for bytes to arrive and
+//   appends every byte received and not yet handed out, in arrival order, to
+//   `into`; it may return early with nothing. False when the device has gone
+//   away.
+// - Discard drops every byte received and not yet handed out.
+// - NowMs is a steady clock in milliseconds that Receive's waiting advances.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class SerialLine {
+public:
+    virtual ~SerialLine() = default;
+    virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
+    virtual bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) = 0;
+    virtual void Discard() = 0;
+    virtual long long NowMs() const = 0;
+};

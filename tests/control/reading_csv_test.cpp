@@ -1,0 +1,146 @@
+#include "control/reading_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "registers/register_map.h"
+#include "tests/support/replies.h"
+
+namespace {
+
+struct MapTables {
+    std::vector<std::string> units = SplitTableText(kUnitText);
+    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
+    std::vector<std::string> remarks = SplitTableText(kRemarkText);
+    RegisterTables tables{units, decimals, remarks};
+};
+
+// Fields of one CSV line as RFC 4180 reads them, quotes taken off.
+std::vector<std::string> CsvFields(std::string line) {
+    EXPECT_TRUE(line.ends_with("\r\n"));
+    line.resize(line.size() - 2);
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+TEST(IsoTimeText, WritesMillisecondsAndTheOffset) {
+    struct Case {
+        LocalTime time;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{{2026, 12, 13, 22, 14, 50, 123, 60}, "2026-12-13T22:14:50.123+01:00"},
+             Case{{2026, 1, 2, 3, 4, 5, 7, 0}, "2026-01-02T03:04:05.007+00:00"},
+             Case{{2025, 7, 31, 23, 59, 59, 999, -210}, "2025-07-31T23:59:59.999-03:30"},
+             Case{{2025, 3, 1, 0, 0, 0, 0, 345}, "2025-03-01T00:00:00.000+05:45"},
+         }) {
+        EXPECT_EQ(IsoTimeText(c.time), c.text);
+    }
+}
+
+TEST(RegisterName, KeepsTheNameAloneFromTheRemark) {
+    struct Case {
+        const char* remark;
+        const char* name;
+    };
+    for (const Case& c : {
+             Case{"地址:0003H 当前电压值，小数位受地址0002H高位控制", "当前电压值"},
+             Case{"地址:0009H 电池预设标称容量 1位小数", "电池预设标称容量"},
+             Case{"地址:001EH 轮胎周长(校准速度) ", "轮胎周长(校准速度)"},
+             Case{"地址:0031H 版本", "版本"},
+             Case{"a remark without the lead", "a"},
+             Case{"", ""},
+         }) {
+        EXPECT_EQ(RegisterName(c.remark), c.name) << c.remark;
+    }
+}
+
+TEST(CsvHeader, NamesTheTimeThenEachRegisterByAddressWithTheUnitOfNumbers) {
+    MapTables map;
+    const std::string header = CsvHeader(map.tables);
+    const std::vector<std::string> fields = CsvFields(header);
+    ASSERT_EQ(fields.size(), 51u);
+    EXPECT_EQ(fields[0], "时间");
+    EXPECT_EQ(fields[1 + 0x00], "0000H 本设备地址ID号");
+    EXPECT_EQ(fields[1 + 0x03], "0003H 当前电压值 (V)");
+    EXPECT_EQ(fields[1 + 0x04], "0004H 当前电流值 (A)");
+    EXPECT_EQ(fields[1 + 0x05], "0005H 当前温度值 (℃)");
+    EXPECT_EQ(fields[1 + 0x09], "0009H 电池预设标称容量 (Ah)");
+    // Composite texts (minutes and seconds) carry no single number, so no unit.
+    EXPECT_EQ(fields[1 + 0x14], "0014H 允许电压电流温度超出设定范围的时间");
+    // A digit "unit" pads the text and names no quantity.
+    EXPECT_EQ(fields[1 + 0x22], "0022H 波特率");
+    // The comma in the name is quoted, not a column of its own.
+    EXPECT_EQ(fields[1 + 0x2E], "002EH ROM_Ah_Addr,ROM_Ah_Next");
+    EXPECT_NE(header.find("\"002EH ROM_Ah_Addr,ROM_Ah_Next\""), std::string::npos);
+}
+
+TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
+    MapTables map;
+    Registers registers = PackInUse();
+    registers[0x02] = 0x1212;     // current discharging: negative, 2 places
+    registers[0x05] = 4096 + 53;  // -5.3 ℃
+    registers[0x14] = 125;        // 2 minutes 5 seconds
+    const DecodedReply reply = DecodeReply(ReadReply(registers), map.tables);
+    const std::vector<std::string> fields = CsvFields(CsvLine({2026, 12, 13, 22, 14, 50, 123, 60}, reply));
+
+    ASSERT_EQ(fields.size(), CsvFields(CsvHeader(map.tables)).size());
+    EXPECT_EQ(fields[0], "2026-12-13T22:14:50.123+01:00");
+    EXPECT_EQ(fields[1 + 0x03], "51.23");   // the window shows 51.23V
+    EXPECT_EQ(fields[1 + 0x04], "-15.20");  // discharging: the window shows -15.20A
+    EXPECT_EQ(fields[1 + 0x05], "-5.3");
+    EXPECT_EQ(fields[1 + 0x06], "24.8");    // the window shows +24.8℃
+    EXPECT_EQ(fields[1 + 0x14], "2分5秒");
+    EXPECT_EQ(fields[1 + 0x00], "00001");
+}
+
+TEST(CsvLine, LeavesANumberColumnEmptyWhenTheReplysDecimalPlacesAreOutOfRange) {
+    MapTables map;
+    Registers registers = PackInUse();
+    registers[0x02] = 0x0712;  // voltage with 7 decimal places: the window shows no value
+    const std::vector<std::string> fields =
+        CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map.tables)));
+    EXPECT_EQ(fields[1 + 0x03], "");
+    EXPECT_EQ(fields[1 + 0x04], "-15.20");
+}
+
+TEST(StartOfOutput, WritesTheHeaderOnlyIntoAnEmptyFileAndAppendsOnlyToItsOwn) {
+    const std::string header = "时间,0000H a\r\n";
+    const std::string bom(kUtf8ByteOrderMark);
+    struct Case {
+        std::string existing;
+        std::string header;
+        OutputStart start;
+    };
+    for (const Case& c : {
+             Case{"", header, OutputStart::WriteHeader},
+             Case{bom + header, header, OutputStart::Append},
+             Case{bom + header + "2026-…,1\r\n", header, OutputStart::Append},
+             Case{header + "2026-…,1\r\n", header, OutputStart::Append},  // saved again without the mark
+             Case{bom + "时间,0000H b\r\n", header, OutputStart::Refuse},
+             Case{bom + "时间,0000H a", header, OutputStart::Refuse},  // a header cut off is not ours
+             Case{"notes\n", header, OutputStart::Refuse},
+             Case{"{\"time\":1}\n", "", OutputStart::Append},
+             Case{"", "", OutputStart::Append},
+         }) {
+        EXPECT_EQ(StartOfOutput(c.existing, c.header), c.start) << c.existing;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The console program against the simulated meter: what it prints, logs and
+// writes, and how it ends.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/expected_rows.h"
+#include "tests/e2e/meter_process.h"
+#include "tests/e2e/meter_trace.h"
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+constexpr int kRunMs = 30000;
+
+struct Finished {
+    int status = -1;
+    std::string out, err;
+};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+    return parts;
+}
+
+std::vector<std::string> Lines(std::string text) {
+    std::vector<std::string> lines = Split(text, '\n');
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    return lines;
+}
+
+// The fields of a CSV line; the program quotes only the one header name with a comma.
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ',' && !quoted) fields.push_back(std::exchange(field, {}));
+        else field += c;
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+std::string FileText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+// The decoded text without its unit and "+": what a CSV number cell holds.
+std::string NumberOf(std::string text, std::string_view unit) {
+    if (text.ends_with(unit)) text.resize(text.size() - unit.size());
+    if (!text.empty() && text.front() == '+') text.erase(0, 1);
+    return text;
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+    void StartMeter(const QStringList& options) {
+        meter_.emplace(METER_SIM_PATH, Path("meter"), QStringList{"--trace", Path("trace")} + options);
+        ASSERT_TRUE(meter_->Ready()) << meter_->Log();
+    }
+    QString Path(const char* name) const { return dir_.filePath(name); }
+
+    QStringList Args(const QString& command, const QStringList& more = {}) const {
+        return QStringList{command, "--port", Path("meter")} + more;
+    }
+
+    // Runs the program to its end; standard input and the terminal play no part.
+    Finished Reader(const QStringList& args) {
+        QProcess process;
+        process.start(READER_PATH, args);
+        Finished run;
+        if (!process.waitForFinished(kRunMs)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    TraceEvents Trace() { return TraceFollower(Path("trace").toStdString()).ReadNew(); }
+
+    QTemporaryDir dir_;
+    std::optional<MeterProcess> meter_;
+};
+
+TEST_F(ReaderTest, ReadAsTsvPrintsTheWindowsTextsOfTheMetersRegisters) {
+    StartMeter({"--freeze"});
+    const Finished run = Reader(Args("read", {"--format", "tsv"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<TracedReply> replies = Trace().replies;
+    ASSERT_EQ(replies.size(), 1u);
+    const RegisterValues& values = replies[0].values;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 51u);
+    EXPECT_EQ(lines[0], "10进制结果\t所对应数值\t16进制结果\t数据地址位\t数据备注项");
+    std::vector<std::vector<std::string>> cells;
+    for (size_t i = 1; i < lines.size(); ++i) cells.push_back(Split(lines[i], '\t'));
+    for (int a = 0; a < 50; ++a) {
+        SCOPED_TRACE("register " + std::to_string(a));
+        const std::vector<std::string>& row = cells[static_cast<size_t>(a)];
+        ASSERT_EQ(row.size(), 5u);
+        const std::uint16_t value = values[static_cast<size_t>(a)];
+        EXPECT_EQ(row[0], ExpectedTitle(value));
+        EXPECT_EQ(row[2], ExpectedBytes(value));
+        EXPECT_EQ(row[3], ExpectedAddress(a));
+        EXPECT_TRUE(row[4].starts_with("地址:")) << row[4];
+    }
+    for (const ExpectedCell& expected : ExpectedDecodedValues(values)) {
+        EXPECT_EQ(cells[static_cast<size_t>(expected.address)][1], expected.text) << "register " << expected.address;
+    }
+}
+
+TEST_F(ReaderTest, ReadAsJsonIsOneObjectWithNumbersAndUnits) {
+    StartMeter({"--freeze"});
+    const Finished run = Reader(Args("read", {"--format", "json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray registers = document.object()["registers"].toArray();
+    ASSERT_EQ(registers.size(), 50);
+    const RegisterValues& values = Trace().replies.at(0).values;
+    const QJsonObject voltage = registers[0x03].toObject();
+    EXPECT_EQ(voltage["raw"].toInt(), values[0x03]);
+    EXPECT_EQ(voltage["unit"].toString(), "V");
+    EXPECT_DOUBLE_EQ(voltage["number"].toDouble(), values[0x03] / 100.0);  // the meter's format: 2 places
+}
+
+TEST_F(ReaderTest, WatchWritesOneCsvLinePerReplyOfTheMeter) {
+    StartMeter({});
+    const Finished run = Reader(Args("watch", {"--count", "5", "--interval", "0.1", "--format", "csv"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("5 readings, 0 unanswered, 0 damaged"), std::string::npos) << run.err;
+
+    ASSERT_TRUE(run.out.starts_with(kBom));
+    const std::vector<std::string> lines = Lines(run.out.substr(3));
+    ASSERT_EQ(lines.size(), 6u);
+    const std::vector<std::string> header = CsvFields(lines[0]);
+    ASSERT_EQ(header.size(), 51u);
+    EXPECT_EQ(header[1 + 0x03], "0003H 当前电压值 (V)");
+    EXPECT_EQ(header[1 + 0x2E], "002EH ROM_Ah_Addr,ROM_Ah_Next");
+
+    const std::vector<TracedReply> replies = Trace().replies;
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_NE(replies.front().values, replies.back().values);  // the meter's values moved on
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("reading " + std::to_string(i + 1));
+        const std::vector<std::string> fields = CsvFields(lines[i + 1]);
+        ASSERT_EQ(fields.size(), 51u);
+        EXPECT_EQ(fields[0].size(), std::string("2026-12-13T22:14:50.123+01:00").size()) << fields[0];
+        const RegisterValues& values = replies[i].values;
+        EXPECT_EQ(fields[1 + 0x00], ExpectedTitle(values[0x00]));
+        for (const ExpectedCell& expected : ExpectedDecodedValues(values)) {
+            const std::string& cell = fields[1 + static_cast<size_t>(expected.address)];
+            switch (expected.address) {
+                case 0x03: EXPECT_EQ(cell, NumberOf(expected.text, "V")); break;
+                case 0x04: EXPECT_EQ(cell, NumberOf(expected.text, "A")); break;
+                case 0x05:
+                case 0x06: EXPECT_EQ(cell, NumberOf(expected.text, "℃")); break;
+                case 0x1E: EXPECT_EQ(cell, expected.text); break;  // no unit in the map
+                default:
+                    if (header[1 + static_cast<size_t>(expected.address)].ends_with(")")) break;
+                    EXPECT_EQ(cell, expected.text) << "register " << expected.address;
+            }
+        }
+    }
+}
+
+TEST_F(ReaderTest, OutputAppendsToItsOwnFileWithoutASecondHeaderAndLeavesOthersAlone) {
+    StartMeter({"--baud", "115200"});
+    const QStringList args = Args("watch", {"--baud", "115200", "--count", "2", "--interval", "0.05", "--format",
+                                            "csv", "--output", Path("log.csv")});
+    ASSERT_EQ(Reader(args).status, 0);
+    const Finished second = Reader(args);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(second.out.empty());
+
+    const std::string log = FileText(Path("log.csv"));
+    EXPECT_TRUE(log.starts_with(kBom));
+    EXPECT_EQ(log.find(kBom, 1), std::string::npos);
+    const std::vector<std::string> lines = Lines(log.substr(3));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].starts_with("时间,"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(CsvFields(lines[i]).size(), 51u) << lines[i];
+
+    QFile other(Path("notes.csv"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("name,value\r\n");
+    other.close();
+    const Finished refused = Reader(Args("watch", {"--baud", "115200", "--count", "1", "--format", "csv", "--output",
+                                              Path("notes.csv")}));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("holds something other"), std::string::npos) << refused.err;
+    EXPECT_EQ(FileText(Path("notes.csv")), "name,value\r\n");
+}
+
+TEST_F(ReaderTest, InterruptedWatchLeavesEveryWrittenLineWhole) {
+    StartMeter({"--baud", "115200"});
+    QProcess process;
+    process.start(READER_PATH, Args("watch", {"--baud", "115200", "--interval", "0.05", "--format", "csv",
+                                              "--output", Path("log.csv")}));
+    ASSERT_TRUE(process.waitForStarted());
+    const QDeadlineTimer deadline(kRunMs);
+    while (Lines(FileText(Path("log.csv"))).size() < 6 && !deadline.hasExpired()) QThread::msleep(20);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_NE(process.readAllStandardError().toStdString().find(" readings, "), std::string::npos);
+
+    const std::string log = FileText(Path("log.csv"));
+    ASSERT_TRUE(log.ends_with("\r\n"));
+    const std::vector<std::string> lines = Lines(log.substr(3));
+    ASSERT_GE(lines.size(), 6u);
+    for (const std::string& line : lines) EXPECT_EQ(CsvFields(line).size(), 51u) << line;
+}
+
+TEST_F(ReaderTest, WriteReachesTheMeterClampedAndPrintsBeforeAndAfter) {
+    StartMeter({"--freeze"});
+    const Finished run = Reader(Args("write", {"0009H", "1200"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0009H 电池预设标称容量: 100.0Ah -> 120.0Ah\n");
+
+    const Finished clamped = Reader(Args("write", {"0x9", "99999"}));
+    ASSERT_EQ(clamped.status, 0) << clamped.err;
+    EXPECT_EQ(clamped.out, "0009H 电池预设标称容量: 120.0Ah -> 1000.0Ah\n");
+
+    const std::vector<TracedWrite> writes = Trace().writes;
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].address, 9);
+    EXPECT_EQ(writes[0].value, 1200);
+    EXPECT_EQ(writes[1].value, 10000);
+
+    const Finished notANumber = Reader(Args("write", {"9", "12a"}));
+    EXPECT_EQ(notANumber.status, 2);
+    EXPECT_EQ(Trace().writes.size(), 2u);
+}
+
+struct FaultCase {
+    const char* name;
+    QStringList meterOptions;
+    QStringList readerArgs;
+    int status;
+    const char* said;  // on standard error
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderFaultTest : public ReaderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ReaderFaultTest, EndsWithItsStatusOrRidesItOut) {
+    const FaultCase& c = GetParam();
+    StartMeter(QStringList{"--baud", "115200"} + c.meterOptions);
+    const Finished run = Reader(Args(c.readerArgs[0], QStringList{"--baud", "115200"} + c.readerArgs.mid(1)));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeterFaults, ReaderFaultTest,
+    ::testing::Values(
+        FaultCase{"SilentAlways", {"--silent", "1"}, {"read"}, 4, "did not answer (3 tries"},
+        FaultCase{"DamagedAlways", {"--bad-crc", "1"}, {"read"}, 5, "No good reply in 3 tries"},
+        FaultCase{"CutShortAlways", {"--short", "1"}, {"read"}, 5, "No good reply"},
+        FaultCase{"RefusedAlways", {"--exception", "1"}, {"read"}, 6, "exception 4 (slave device failure) on every try"},
+        FaultCase{"WrongAddress", {}, {"read", "--id", "7", "--retries", "0"}, 4, "did not answer (1 tries"},
+        FaultCase{"EveryOtherReplyFaulty",
+                  {"--silent", "2", "--bad-crc", "3", "--short", "5", "--exception", "7", "--gaps", "2", "--extra",
+                   "3"},
+                  {"watch", "--count", "6", "--interval", "0.05", "--format", "csv"},
+                  0,
+                  "6 readings"},
+        FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderTest, AMissingPortGivesStatus3InPlainWords) {
+    const Finished path = Reader({"read", "--port", Path("no-such-device")});
+    EXPECT_EQ(path.status, 3);
+    EXPECT_NE(path.err.find("did not open: the device does not exist"), std::string::npos) << path.err;
+
+    const Finished bad = Reader({"read", "--port", Path("meter"), "--baud", "1234"});
+    EXPECT_EQ(bad.status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// In-memory blocking line with a meter scripted by the test: each request
+// sent takes the next answer from `answers` (none left: silence). Time passes
+// only while Receive waits: the whole timeout when nothing is pending.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "interfaces/serial_line.h"
+#include "link/link_state.h"
+
+class FakeSerialLine : public SerialLine {
+public:
+    bool Send(std::span<const std::uint8_t> bytes) override;
+    bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
+    void Discard() override { pending.clear(); }
+    long long NowMs() const override { return now; }
+
+    std::deque<Bytes> answers;  // one per request; an empty one is silence
+    Bytes pending;              // received and not yet handed out
+    int chunk = 0;              // bytes handed out per Receive; 0: all pending
+    bool lost = false;          // the device has gone away
+    long long now = 0;
+    std::vector<Bytes> sent;
+};
