@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, ResizingChangesOnlyTheRegisterList) {
     const RECT list = PlaceIn(List(), frame);
     RECT outer;
     GetWindowRect(frame, &outer);
-    for (const SIZE change : {SIZE{0, -300}, SIZE{120, 80}}) {
+    for (const SIZE change : {SIZE{0, -300}, SIZE{120, -100}}) {
         SetWindowPos(frame, nullptr, 0, 0, outer.right - outer.left + change.cx, outer.bottom - outer.top + change.cy,
                      SWP_NOMOVE | SWP_NOZORDER);
         const RECT now = PlaceIn(List(), frame);
