@@ -45,6 +45,9 @@ struct WindowRect {
 };
 
 inline constexpr WindowRect kWindowRect{50, 50, 785, 900};
+// The height a user can shrink the window to: the top row and some rows of
+// the register list, which gives up the height (frame included).
+inline constexpr int kSmallestWindowHeight = 300;
 
 // Where a window of the wanted rectangle opens on a screen whose work area
 // (the screen less its task bars) is `workArea`: as wanted when it fits there,

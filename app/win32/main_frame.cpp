@@ -17,8 +17,6 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"QAVN_M30517_MainWindow";
-// The frame's smallest height at 96 DPI: the top row and a few rows of the list.
-constexpr int kSmallestHeight = 300;
 
 using Handler = void (*)(Host&);
 
@@ -104,7 +102,7 @@ void KeepTopRowInView(HWND self, UINT dpi, MINMAXINFO& limits) {
     GetWindowRect(self, &outer);
     const RECT work = WorkAreaAt({outer.left, outer.top});
     limits.ptMinTrackSize.x = std::min<LONG>(Scaled(kWindowRect.width, dpi), work.right - work.left);
-    limits.ptMinTrackSize.y = std::min<LONG>(Scaled(kSmallestHeight, dpi), work.bottom - work.top);
+    limits.ptMinTrackSize.y = std::min<LONG>(Scaled(kSmallestWindowHeight, dpi), work.bottom - work.top);
 }
 
 LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {

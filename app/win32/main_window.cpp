@@ -142,6 +142,8 @@ void MainWindow::BuildControls(HWND frame) {
         controls_.emplace(entry.name, Control{entry.kind, id, Create(entry, id)});
         ++id;
     }
+    // Labels go below all: one whose caption in a bold or large font is wider
+    // than its place reaches under its neighbour, not over it.
     for (const auto& [name, control] : controls_) {
         if (control.kind == ControlKind::Label) {
             SetWindowPos(control.handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -263,9 +265,7 @@ HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
     HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, entry.left, entry.top,
                                    entry.width, height, frame_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     // Each control goes below the ones before it: Tab follows this order,
-    // which is the table's, the reading order. Labels go below all, so that
-    // one whose caption is wider than its place in a bold or large font
-    // reaches under its neighbour instead of over it.
+    // which is the table's, the reading order.
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     switch (entry.kind) {
