@@ -211,6 +211,13 @@ prepare() {
   wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   ln -sf "$chinese_font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Wine's interface font has no Chinese; link it to the Chinese one, as
+  # Windows links its own interface fonts.
+  local face
+  for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Micro Hei" /f >>"$work/wine.log" 2>&1
+  done
   # No window manager in Xvfb: unmanaged windows close without waiting for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/wine.log" 2>&1
 

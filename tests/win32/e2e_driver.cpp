@@ -94,12 +94,19 @@ std::optional<Target> FindProgram() {
     for (HWND child = GetWindow(target.frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
     }
+    // The layout is for 96 DPI; the program scales it to the screen's. The
+    // interval box's left edge follows the check box's caption, so its top,
+    // which no other control shares, finds it.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
     for (const ControlLayout& entry : WindowControls()) {
         for (HWND child : children) {
             RECT place;
             GetWindowRect(child, &place);
             MapWindowPoints(nullptr, target.frame, reinterpret_cast<POINT*>(&place), 2);
-            if (place.left == entry.left && place.top == entry.top) target.controls[entry.name] = child;
+            const bool left = entry.name == control::kIntervalBox || place.left == MulDiv(entry.left, dpi, 96);
+            if (left && place.top == MulDiv(entry.top, dpi, 96)) target.controls[entry.name] = child;
         }
     }
     DWORD processId = 0;
