@@ -148,20 +148,22 @@ void QtWindow::FitInto(const QRect& workArea) {
     setMinimumSize(std::min(TopRowWidth(), workArea.width()), std::min(kSmallestWindowHeight, workArea.height()));
     outerSize_ = QSize(place.width, place.height);
     move(place.left, place.top);
-    resize(outerSize_);
+    resize(outerSize_.shrunkBy(FrameMargins()));
+}
+
+QMargins QtWindow::FrameMargins() const {
+    return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
 }
 
 // The rectangle is the outer one; the frame is known once the window is shown.
 void QtWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    resize(outerSize_.shrunkBy(frame));
+    resize(outerSize_.shrunkBy(FrameMargins()));
 }
 
 void QtWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    const QSize growth = size().grownBy(frame) - QSize(kWindowRect.width, kWindowRect.height);
+    const QSize growth = size().grownBy(FrameMargins()) - QSize(kWindowRect.width, kWindowRect.height);
     for (const ControlLayout& entry : WindowControls()) {
         if (entry.kind != ControlKind::ListView) continue;
         list_->setGeometry(entry.left, entry.top, std::max(0, entry.width + growth.width()),

@@ -59,6 +59,7 @@ private:
     [[noreturn]] static void Fail(std::string_view name);
 
     void CatchUpHiddenBoxesLater();
+    QMargins FrameMargins() const;
 
     std::map<std::string, QObject*, std::less<>> controls_;
     // The hidden edit boxes are the logic's storage, written on every

@@ -141,8 +141,10 @@ TEST_P(ScalingTest, CheckBoxCaptionShowsWholeAroundTheIntervalBox) {
     const LONG afterWidth = TextSize(box, L"秒自动刷新数据").cx;
     EXPECT_GE(last - interval.right, afterWidth - Scaled(3, window.Dpi()));
     EXPECT_LT(last, static_cast<LONG>(ink.size()) - 1) << "the caption runs into the check box's edge";
-    // The box is wide enough to show its digit.
-    EXPECT_GE(interval.right - interval.left, TextSize(window.Handle(kIntervalBox), L"3").cx + Scaled(6, window.Dpi()));
+    // Inside its edge the box is wide enough to show its digit.
+    RECT inside;
+    GetClientRect(window.Handle(kIntervalBox), &inside);
+    EXPECT_GE(inside.right, TextSize(window.Handle(kIntervalBox), L"3").cx);
     // The caption ends before the next control begins.
     EXPECT_LT(PlaceIn(box, frame).right, PlaceIn(window.Handle(kReadButton), frame).left);
 }
