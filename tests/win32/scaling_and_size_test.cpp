@@ -190,6 +190,31 @@ TEST_F(MainWindowTest, ResizingChangesOnlyTheRegisterList) {
     }
 }
 
+struct Placement {
+    const char* screen;
+    WindowRect workArea;
+    WindowRect opens;
+};
+
+TEST(FitInWorkArea, OpensAsUsualWhenThereIsRoomElseInsideTheWorkArea) {
+    const Placement cases[] = {
+        {"full HD, task bar below", {0, 0, 1920, 1040}, {50, 50, 785, 900}},
+        {"exactly as large as needed", {0, 0, 835, 950}, {50, 50, 785, 900}},
+        {"1366 x 768 laptop", {0, 0, 1366, 728}, {50, 0, 785, 728}},
+        {"task bar on the left", {100, 0, 1266, 768}, {100, 0, 785, 768}},
+        {"task bar on top", {0, 60, 1366, 708}, {50, 60, 785, 708}},
+        {"narrower and lower than the window", {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {"work area off to the right", {1920, 0, 1366, 728}, {1920, 0, 785, 728}},
+    };
+    for (const Placement& at : cases) {
+        const WindowRect place = FitInWorkArea(kWindowRect, at.workArea);
+        EXPECT_EQ(place.left, at.opens.left) << at.screen;
+        EXPECT_EQ(place.top, at.opens.top) << at.screen;
+        EXPECT_EQ(place.width, at.opens.width) << at.screen;
+        EXPECT_EQ(place.height, at.opens.height) << at.screen;
+    }
+}
+
 // A laptop's screen: the work area is lower than the window.
 class SmallScreenTest : public MainWindowTest {
 protected:
