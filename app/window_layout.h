@@ -45,6 +45,23 @@ struct WindowRect {
 };
 
 inline constexpr WindowRect kWindowRect{50, 50, 785, 900};
+// The height a user can shrink the window to: the top row and some rows of
+// the register list, which gives up the height (frame included).
+inline constexpr int kSmallestWindowHeight = 300;
+
+// Where a window of the wanted rectangle opens on a screen whose work area
+// (the screen less its task bars) is `workArea`: as wanted when it fits there,
+// else shrunk to the work area and moved inside it.
+constexpr WindowRect FitInWorkArea(WindowRect wanted, WindowRect workArea) {
+    const int width = wanted.width < workArea.width ? wanted.width : workArea.width;
+    const int height = wanted.height < workArea.height ? wanted.height : workArea.height;
+    const auto inside = [](int start, int length, int areaStart, int areaLength) {
+        const int last = areaStart + areaLength - length;
+        return start < areaStart ? areaStart : start > last ? last : start;
+    };
+    return {inside(wanted.left, width, workArea.left, workArea.width),
+            inside(wanted.top, height, workArea.top, workArea.height), width, height};
+}
 
 // In creation order; the interval box comes after the check box so that it is
 // drawn above it.

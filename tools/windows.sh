@@ -6,17 +6,25 @@
 #   tools/windows.sh build   builds the release .exe into dist/windows/
 #   tools/windows.sh reader  builds qavn_meter.exe and checks it under Wine
 #                            against the simulated meter
-#   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine,
-#                            then the end-to-end test: the .exe under Wine in
-#                            Xvfb, talking on COMn to the simulated meter
+#   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine
+#                            (win32_tests at 96 and at 144 DPI), then the
+#                            end-to-end test: the .exe under Wine in Xvfb,
+#                            talking on COMn to the simulated meter
+#   tools/windows.sh screenshots
+#                            pictures of the window with a read table at 96 and
+#                            144 DPI: docs/windows-96dpi.png, docs/windows-144dpi.png
+#
+# The throw-away Wine prefix gets a Chinese font (WenQuanYi Micro Hei), as a
+# Chinese Windows has one.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
-  libmodbus-dev libcli11-dev
+  libmodbus-dev libcli11-dev fonts-wqy-microhei python3
 )
+chinese_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-win
@@ -96,9 +104,9 @@ count_gtest() {
 }
 
 run_gtest() {
-  local name=$1 log=$work/$1.log
-  echo "== $name under Wine"
-  timeout 300 wine "$build/tests/${2}$name.exe" >"$log" 2>&1 || true
+  local name=$1 log=$work/$1${3:-}.log
+  echo "== $name under Wine${3:+ at $3}"
+  timeout 600 wine "$build/tests/${2}$name.exe" >"$log" 2>&1 || true
   grep -E '^\[  (FAILED|PASSED) ' "$log" || tail -n 20 "$log"
   count_gtest "$log"
 }
@@ -172,14 +180,23 @@ end_to_end() {
   program_ended
 }
 
-test_all() {
+# The screen's DPI for the Wine programs started from now on.
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >>"$work/wine.log" 2>&1
+  wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >>"$work/wine.log" 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+
+# Xvfb, the Wine prefix with the Chinese font, and the Windows build of $@.
+prepare() {
   trap cleanup EXIT
   work=$(mktemp -d /tmp/qavn-windows.XXXXXX)
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
   # Wine's desktop process starts with the first Wine program and keeps its
-  # display, so the X server comes first.
-  Xvfb -displayfd 3 -screen 0 1024x1000x24 3>"$work/display" >>"$work/wine.log" 2>&1 &
+  # display, so the X server comes first. Room for the window at 144 DPI.
+  Xvfb -displayfd 3 -screen 0 1400x1450x24 3>"$work/display" >>"$work/wine.log" 2>&1 &
   xvfb_pid=$!
   local deadline=$((SECONDS + 20))
   until [ -s "$work/display" ] || ((SECONDS > deadline)); do sleep 0.1; done
@@ -190,19 +207,36 @@ test_all() {
   local boot=$!
 
   configure
-  cmake --build "$build" -j"$jobs" --target core_tests win32_tests e2e_driver qavn_meter_host
+  cmake --build "$build" -j"$jobs" --target "$@"
   g++ -std=c++20 -O1 -o "$work/meter_sim" "$root"/tools/meter_sim/*.cpp $(pkg-config --cflags --libs libmodbus)
 
   wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  ln -sf "$chinese_font" "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Wine's interface font has no Chinese; link it to the Chinese one, as
+  # Windows links its own interface fonts.
+  local face
+  for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Micro Hei" /f >>"$work/wine.log" 2>&1
+  done
   # No window manager in Xvfb: unmanaged windows close without waiting for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/wine.log" 2>&1
-
-  run_gtest core_tests ""
-  run_gtest win32_tests win32/
 
   # The first COM number from 9 on that Wine has not given to a device.
   com=9
   while [ -e "$WINEPREFIX/dosdevices/com$com" ] && ((com < 20)); do com=$((com + 1)); done
+}
+
+test_all() {
+  prepare core_tests win32_tests e2e_driver qavn_meter_host
+
+  run_gtest core_tests ""
+  run_gtest win32_tests win32/
+  set_dpi 144
+  QAVN_TEST_DPI=144 run_gtest win32_tests win32/ "144 DPI"
+  set_dpi 96
+
   end_to_end
 
   echo "$passed passed, $failed failed"
@@ -247,13 +281,32 @@ reader() {
   ((failed == 0))
 }
 
+screenshots() {
+  prepare e2e_driver qavn_meter_host
+  "$work/meter_sim" --link "$WINEPREFIX/dosdevices/com$com" --freeze >"$work/sim.out" 2>"$work/sim.log" &
+  sim_pid=$!
+  local deadline=$((SECONDS + 20)) dpi
+  until grep -q '^ready ' "$work/sim.out" || ((SECONDS > deadline)); do sleep 0.1; done
+  for dpi in 96 144; do
+    set_dpi "$dpi"
+    start_program
+    drive shot "$com" "$(windows_path "$work/window.bmp")"
+    drive close
+    program_ended
+    python3 "$root/tools/bmp_to_png.py" "$work/window.bmp" "$root/docs/windows-${dpi}dpi.png"
+    echo "wrote docs/windows-${dpi}dpi.png"
+  done
+  ((failed == 0))
+}
+
 case "${1:-}" in
   setup) setup ;;
   build) build_release ;;
   test) test_all ;;
   reader) reader ;;
+  screenshots) screenshots ;;
   *)
-    echo "usage: $0 setup | build | test | reader" >&2
+    echo "usage: $0 setup | build | test | reader | screenshots" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 
 #include "interfaces/control_names.h"
 #include "app/qt/event_table.h"
@@ -35,6 +36,9 @@ Program::~Program() {
 int ProgramMain(int argc, char** argv) {
     QApplication application(argc, argv);
     Program program;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        program.window().FitInto(screen->availableGeometry());
+    }
     program.window().show();
     QApplication::exec();
     return 0;

@@ -1,5 +1,7 @@
 #include "app/qt/qt_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -24,6 +26,15 @@ namespace {
 
 // The controls were laid out for a 12-pixel font.
 constexpr int kFontPixels = 12;
+
+// Where the row of controls at the top ends: the narrowest the window gets.
+int TopRowWidth() {
+    int right = 0;
+    for (const ControlLayout& entry : WindowControls()) {
+        if (entry.visible) right = std::max(right, entry.left + entry.width);
+    }
+    return right;
+}
 
 // Bold, 16 pixels, in a face that has the Simplified Chinese (GB2312) glyphs.
 QFont BoldLabelFont(QFont font) {
@@ -129,15 +140,37 @@ QtWindow::QtWindow() {
     Control<GapCheckBox>(control::kAutoRefreshBox).LeaveGapFor(Control<QWidget>(control::kIntervalBox));
     InstallTrendWindow(*this);
     move(kWindowRect.left, kWindowRect.top);  // a window's position includes its frame
-    setFixedSize(kWindowRect.width, kWindowRect.height);
+    resize(outerSize_);
+    setMinimumSize(TopRowWidth(), kSmallestWindowHeight);
+}
+
+void QtWindow::FitInto(const QRect& workArea) {
+    const WindowRect place =
+        FitInWorkArea(kWindowRect, {workArea.x(), workArea.y(), workArea.width(), workArea.height()});
+    setMinimumSize(std::min(TopRowWidth(), workArea.width()), std::min(kSmallestWindowHeight, workArea.height()));
+    outerSize_ = QSize(place.width, place.height);
+    move(place.left, place.top);
+    resize(outerSize_.shrunkBy(FrameMargins()));
+}
+
+QMargins QtWindow::FrameMargins() const {
+    return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
 }
 
 // The rectangle is the outer one; the frame is known once the window is shown.
 void QtWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    setFixedSize(kWindowRect.width - frame.left() - frame.right(),
-                 kWindowRect.height - frame.top() - frame.bottom());
+    resize(outerSize_.shrunkBy(FrameMargins()));
+}
+
+void QtWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize growth = size().grownBy(FrameMargins()) - QSize(kWindowRect.width, kWindowRect.height);
+    for (const ControlLayout& entry : WindowControls()) {
+        if (entry.kind != ControlKind::ListView) continue;
+        list_->setGeometry(entry.left, entry.top, std::max(0, entry.width + growth.width()),
+                           std::max(0, entry.height + growth.height()));
+    }
 }
 
 QObject* QtWindow::Find(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interfaces/window.h"
+#include "app/window_layout.h"
 
 class RegisterRows;
 class RegisterListView;
@@ -23,6 +24,9 @@ public:
         return *control;
     }
     RegisterListView& RegisterList() const { return *list_; }
+    // Opens at the usual place and size when the screen's work area has
+    // room for it, else inside the work area.
+    void FitInto(const QRect& workArea);
 
     std::string Caption(std::string_view control) const override;
     void SetCaption(std::string_view control, std::string_view text) override;
@@ -46,6 +50,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The register list takes the change of size; the other controls stay.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QObject* Find(std::string_view name) const;
@@ -53,6 +59,7 @@ private:
     [[noreturn]] static void Fail(std::string_view name);
 
     void CatchUpHiddenBoxesLater();
+    QMargins FrameMargins() const;
 
     std::map<std::string, QObject*, std::less<>> controls_;
     // The hidden edit boxes are the logic's storage, written on every
@@ -67,4 +74,5 @@ private:
     bool catchUpPosted_ = false;
     RegisterRows* rows_ = nullptr;
     RegisterListView* list_ = nullptr;
+    QSize outerSize_{kWindowRect.width, kWindowRect.height};  // frame included
 };

@@ -1,5 +1,7 @@
-// Writes the program's icon: one 48 x 48 image, 32-bit colour with alpha, a
-// battery lying on its side, two thirds charged. Runs on the build machine.
+// Writes the program's icon: a battery lying on its side, two thirds charged,
+// drawn at 16, 32 and 48 px (title bar, task bar, Explorer), 32-bit colour
+// with alpha. Runs on the build machine.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -7,7 +9,8 @@
 
 namespace {
 
-constexpr int kSize = 48;
+constexpr int kDrawnSize = 48;  // the picture's own grid
+constexpr std::array kSizes{16, 32, 48};
 
 struct Pixel {
     std::uint8_t blue, green, red, alpha;
@@ -27,8 +30,8 @@ bool Inside(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x < right && y >= top && y < bottom;
 }
 
-// y counts from the top.
-Pixel At(int x, int y) {
+// x and y on the 48 px grid, y from the top.
+Pixel Drawn(int x, int y) {
     const Pixel clear{0, 0, 0, 0};
     const Pixel casing{0x40, 0x40, 0x40, 0xFF};
     const Pixel charge{0x30, 0xC0, 0x20, 0xFF};
@@ -39,6 +42,13 @@ Pixel At(int x, int y) {
     return x < 28 ? charge : empty;
 }
 
+// The pixel of a size x size rendering: the picture's point under its centre.
+Pixel At(int size, int x, int y) { return Drawn((2 * x + 1) * kDrawnSize / (2 * size), (2 * y + 1) * kDrawnSize / (2 * size)); }
+
+unsigned MaskBytes(int size) { return static_cast<unsigned>((size + 31) / 32 * 4 * size); }  // rows padded to 4 bytes
+
+unsigned ImageBytes(int size) { return 40 + static_cast<unsigned>(size * size * 4) + MaskBytes(size); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,37 +56,39 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT.ico\n", argv[0]);
         return 2;
     }
-    constexpr unsigned pixelBytes = kSize * kSize * 4;
-    constexpr unsigned maskBytes = kSize * 8;  // 1 bit a pixel, rows padded to 4 bytes
-    constexpr unsigned imageBytes = 40 + pixelBytes + maskBytes;
-
     std::vector<std::uint8_t> out;
     Put16(out, 0);  // icon directory
     Put16(out, 1);
-    Put16(out, 1);
-    out.push_back(kSize);  // its one entry
-    out.push_back(kSize);
-    out.push_back(0);
-    out.push_back(0);
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, imageBytes);
-    Put32(out, 6 + 16);
-    Put32(out, 40);  // BITMAPINFOHEADER; the height counts image and mask
-    Put32(out, kSize);
-    Put32(out, kSize * 2);
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, 0);
-    Put32(out, pixelBytes + maskBytes);
-    for (int i = 0; i < 4; ++i) Put32(out, 0);
-    for (int y = kSize - 1; y >= 0; --y) {  // rows bottom up
-        for (int x = 0; x < kSize; ++x) {
-            const Pixel pixel = At(x, y);
-            out.insert(out.end(), {pixel.blue, pixel.green, pixel.red, pixel.alpha});
-        }
+    Put16(out, kSizes.size());
+    unsigned offset = 6 + 16 * kSizes.size();
+    for (const int size : kSizes) {
+        out.push_back(static_cast<std::uint8_t>(size));
+        out.push_back(static_cast<std::uint8_t>(size));
+        out.push_back(0);
+        out.push_back(0);
+        Put16(out, 1);
+        Put16(out, 32);
+        Put32(out, ImageBytes(size));
+        Put32(out, offset);
+        offset += ImageBytes(size);
     }
-    out.insert(out.end(), maskBytes, 0);  // the alpha channel decides
+    for (const int size : kSizes) {
+        Put32(out, 40);  // BITMAPINFOHEADER; the height counts image and mask
+        Put32(out, size);
+        Put32(out, size * 2);
+        Put16(out, 1);
+        Put16(out, 32);
+        Put32(out, 0);
+        Put32(out, ImageBytes(size) - 40);
+        for (int i = 0; i < 4; ++i) Put32(out, 0);
+        for (int y = size - 1; y >= 0; --y) {  // rows bottom up
+            for (int x = 0; x < size; ++x) {
+                const Pixel pixel = At(size, x, y);
+                out.insert(out.end(), {pixel.blue, pixel.green, pixel.red, pixel.alpha});
+            }
+        }
+        out.insert(out.end(), MaskBytes(size), 0);  // the alpha channel decides
+    }
 
     std::ofstream file(argv[1], std::ios::binary);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

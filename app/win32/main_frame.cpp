@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "interfaces/control_names.h"
 #include "control/startup.h"
+#include "app/win32/dpi.h"
 #include "app/win32/wide_text.h"
 #include "control/connection.h"
 #include "control/refresh_scheduling.h"
@@ -88,6 +90,23 @@ LRESULT OnNotify(Frame& frame, const NMHDR& header) {
     }
 }
 
+RECT WorkAreaAt(POINT point) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+// The frame can shrink to what the row of controls at the top needs, or to
+// the work area when that is smaller; the register list gives up the rest.
+void KeepTopRowInView(HWND self, UINT dpi, MINMAXINFO& limits) {
+    RECT outer{};
+    GetWindowRect(self, &outer);
+    const RECT work = WorkAreaAt({outer.left, outer.top});
+    limits.ptMinTrackSize.x = std::min<LONG>(Scaled(kWindowRect.width, dpi), work.right - work.left);
+    limits.ptMinTrackSize.y = std::min<LONG>(Scaled(kSmallestWindowHeight, dpi), work.bottom - work.top);
+}
+
 LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -105,6 +124,19 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
     case WM_DRAWITEM:
         frame->window.DrawLamp(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
+    case WM_SIZE:
+        if (frame->created) frame->window.FitToFrame();
+        return 0;
+    case WM_GETMINMAXINFO:
+        if (frame->created) KeepTopRowInView(self, frame->window.Dpi(), *reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
+    case WM_DPICHANGED: {
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        frame->window.SetDpi(HIWORD(wParam));
+        SetWindowPos(self, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -138,7 +170,9 @@ HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = FrameProcedure;
     windowClass.hInstance = instance;
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 48, 48, 0));
+    // The icon holds 16, 32 and 48 px renderings; each place takes its own size.
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
@@ -147,9 +181,15 @@ HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host) {
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass);
 
-    // The layout is fixed: no resizing, no maximising.
-    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    return CreateWindowExW(0, kClassName, Widen(kWindowCaption).c_str(), style, kWindowRect.left, kWindowRect.top,
-                           kWindowRect.width, kWindowRect.height, nullptr, nullptr, instance,
-                           new Frame{window, host});
+    // Resizable: the register list takes the change of size.
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    // The usual corner lies on the primary monitor, whose work area the system keeps.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const UINT dpi = SystemDpi();
+    const WindowRect place = FitInWorkArea(
+        {kWindowRect.left, kWindowRect.top, Scaled(kWindowRect.width, dpi), Scaled(kWindowRect.height, dpi)},
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    return CreateWindowExW(0, kClassName, Widen(kWindowCaption).c_str(), style, place.left, place.top, place.width,
+                           place.height, nullptr, nullptr, instance, new Frame{window, host});
 }

@@ -3,9 +3,13 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include "app/win32/dpi.h"
+#include "app/win32/list_editing.h"
 #include "app/win32/wide_text.h"
 
 namespace {
@@ -14,6 +18,12 @@ namespace {
 constexpr UINT_PTR kFirstControlId = 100;
 // A drop-down list's window also covers its opened list.
 constexpr int kDropDownHeight = 300;
+// The run of spaces in the check box's caption that the interval box covers.
+constexpr wchar_t kGap[] = L"     ";
+
+// Where a check box's caption begins: after the box glyph and the space that
+// the button control leaves behind it.
+int CheckBoxTextLeft(UINT dpi) { return Scaled(13, dpi) + Scaled(3, dpi); }
 
 std::wstring TextOf(HWND control) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -69,18 +79,52 @@ int ColumnFormat(ColumnAlignment alignment) {
     return LVCFMT_LEFT;
 }
 
-HFONT MessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+// A face with Latin letters and Chinese both: the usual Chinese interface
+// faces first, then any face for the Chinese character set, then the default
+// GUI font's.
+std::wstring ChineseFace() {
+    std::vector<std::wstring> faces;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = GB2312_CHARSET;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) {
+            if (font->lfFaceName[0] != L'@') {  // '@' faces are for vertical text
+                reinterpret_cast<std::vector<std::wstring>*>(found)->emplace_back(font->lfFaceName);
+            }
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&faces), 0);
+    ReleaseDC(nullptr, screen);
+    for (const wchar_t* preferred : {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun"}) {
+        if (std::find(faces.begin(), faces.end(), preferred) != faces.end()) return preferred;
+    }
+    if (!faces.empty()) return faces.front();
+    LOGFONTW gui{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+    return gui.lfFaceName;
 }
 
-HFONT BoldLabelFont() {
+// How wide the control's caption is drawn in its font.
+int CaptionWidth(HWND control) {
+    const std::wstring text = TextOf(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return static_cast<int>(size.cx);
+}
+
+HFONT BoldLabelFont(UINT dpi) {
+    static const std::wstring face = ChineseFace();
     LOGFONTW font{};
-    font.lfHeight = -16;  // character height, without internal leading
+    font.lfHeight = -Scaled(16, dpi);  // character height, without internal leading
     font.lfWeight = FW_BOLD;
     font.lfCharSet = GB2312_CHARSET;
+    face.copy(font.lfFaceName, LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
 }
 
@@ -93,18 +137,123 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildControls(HWND frame) {
     frame_ = frame;
-    font_ = MessageFont();
-    boldFont_ = BoldLabelFont();
     UINT_PTR id = kFirstControlId;
     for (const ControlLayout& entry : WindowControls()) {
         controls_.emplace(entry.name, Control{entry.kind, id, Create(entry, id)});
         ++id;
     }
+    // Labels go below all: one whose caption in a bold or large font is wider
+    // than its place reaches under its neighbour, not over it.
+    for (const auto& [name, control] : controls_) {
+        if (control.kind == ControlKind::Label) {
+            SetWindowPos(control.handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, nullptr,
                                nullptr);
+    OpenEditorOnF2AndDoubleClick(Handle(control::kRegisterList));
+    SetDpi(WindowDpi(frame));
+}
+
+void MainWindow::SetDpi(UINT dpi) {
+    dpi_ = dpi;
+    MakeFonts();
     // Room for several lines: the lamp's tip tells the state and the reasons.
-    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 480);
+    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scaled(480, dpi));
+    for (const auto& [name, control] : controls_) {
+        if (control.kind != ControlKind::ListView) continue;
+        int column = 0;
+        for (const ColumnLayout& heading : RegisterListColumns()) {
+            SendMessageW(control.handle, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column++), Scaled(heading.width, dpi));
+        }
+    }
+    FitToFrame();
+}
+
+void MainWindow::MakeFonts() {
+    HFONT oldFont = font_;
+    HFONT oldBold = boldFont_;
+    const LOGFONTW message = MessageFontAt(dpi_);
+    font_ = CreateFontIndirectW(&message);
+    boldFont_ = BoldLabelFont(dpi_);
+    for (const auto& [name, control] : controls_) {
+        if (control.handle == nullptr) continue;
+        SendMessageW(control.handle, WM_SETFONT, reinterpret_cast<WPARAM>(name == kBoldLabel ? boldFont_ : font_),
+                     TRUE);
+    }
+    if (oldFont != nullptr) DeleteObject(oldFont);
+    if (oldBold != nullptr) DeleteObject(oldBold);
+}
+
+void MainWindow::FitToFrame() {
+    RECT outer{};
+    GetWindowRect(frame_, &outer);
+    const int growWidth = outer.right - outer.left - Scaled(kWindowRect.width, dpi_);
+    const int growHeight = outer.bottom - outer.top - Scaled(kWindowRect.height, dpi_);
+    for (const ControlLayout& entry : WindowControls()) {
+        HWND handle = At(entry.name).handle;
+        if (handle == nullptr) continue;
+        int width = Scaled(entry.width, dpi_);
+        int height = Scaled(entry.height, dpi_);
+        if (entry.kind == ControlKind::ListView) {
+            width = std::max(0, width + growWidth);
+            height = std::max(0, height + growHeight);
+        } else if (entry.kind == ControlKind::DropDownList) {
+            height += Scaled(kDropDownHeight, dpi_);
+        }
+        if (entry.kind == ControlKind::Label) width = std::max(width, CaptionWidth(handle) + 1);
+        SetWindowPos(handle, nullptr, Scaled(entry.left, dpi_), Scaled(entry.top, dpi_), width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    LayOutIntervalGap();
+}
+
+// The check box's caption is "每隔     秒自动刷新数据": the interval box sits over
+// the five spaces, measured in the caption's own font, and the check box is
+// as wide as its caption. The check box leaves the interval box's rectangle
+// out of its region, so that the box shows and takes the pointer there while
+// Tab still reaches the check box first.
+void MainWindow::LayOutIntervalGap() {
+    HWND box = Handle(control::kAutoRefreshBox);
+    HWND interval = Handle(control::kIntervalBox);
+    const std::wstring caption = TextOf(box);
+    const size_t gapAt = caption.find(kGap);
+    if (gapAt == std::wstring::npos) return;
+
+    HDC dc = GetDC(box);
+    HGDIOBJ oldFont = SelectObject(dc, font_);
+    SIZE before{}, gap{}, whole{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(gapAt), &before);
+    GetTextExtentPoint32W(dc, kGap, static_cast<int>(std::size(kGap) - 1), &gap);
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &whole);
+    SelectObject(dc, oldFont);
+    ReleaseDC(box, dc);
+
+    RECT boxPlace{};
+    GetWindowRect(box, &boxPlace);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&boxPlace), 2);
+    RECT intervalPlace{};
+    GetWindowRect(interval, &intervalPlace);
+    MapWindowPoints(nullptr, frame_, reinterpret_cast<POINT*>(&intervalPlace), 2);
+
+    // The button draws its box at its own DPI, which may lag behind a change.
+    const int textLeft = CheckBoxTextLeft(WindowDpi(box));
+    const int margin = Scaled(1, dpi_);
+    const int boxWidth = textLeft + static_cast<int>(whole.cx) + Scaled(4, dpi_);  // and room for the focus frame
+    const int boxHeight = boxPlace.bottom - boxPlace.top;
+    SetWindowPos(box, nullptr, 0, 0, boxWidth, boxHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int intervalLeft = boxPlace.left + textLeft + static_cast<int>(before.cx) + margin;
+    SetWindowPos(interval, nullptr, intervalLeft, intervalPlace.top, std::max<int>(0, gap.cx - 2 * margin),
+                 intervalPlace.bottom - intervalPlace.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    GetWindowRect(interval, &intervalPlace);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&intervalPlace), 2);
+    HRGN region = CreateRectRgn(0, 0, boxWidth, boxHeight);
+    HRGN hole = CreateRectRgnIndirect(&intervalPlace);
+    CombineRgn(region, region, hole, RGN_DIFF);
+    DeleteObject(hole);
+    SetWindowRgn(box, region, TRUE);  // the window owns the region from here on
 }
 
 HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
@@ -115,10 +264,9 @@ HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
     const std::wstring text = Widen(entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text));
     HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, entry.left, entry.top,
                                    entry.width, height, frame_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
-    // Later entries of the table lie above earlier ones (the interval box
-    // over the check box's gap).
-    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(entry.name == kBoldLabel ? boldFont_ : font_), FALSE);
+    // Each control goes below the ones before it: Tab follows this order,
+    // which is the table's, the reading order.
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     switch (entry.kind) {
     case ControlKind::DropDownList:
@@ -252,6 +400,7 @@ void MainWindow::SetColour(std::string_view control, std::uint32_t colour) {
 void MainWindow::DeleteRow(std::string_view list, int row) {
     HWND view = Handle(list);
     if (row < 0 || row >= static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0))) return;
+    kept_ = {row, ListView_GetItemState(view, row, LVIS_SELECTED | LVIS_FOCUSED), ListView_GetTopIndex(view)};
     changingRows_ = true;
     SendMessageW(view, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     changingRows_ = false;
@@ -263,8 +412,20 @@ void MainWindow::InsertRow(std::string_view list, int row, std::string_view titl
     item.mask = LVIF_TEXT;
     item.iItem = row;
     item.pszText = text.data();
+    HWND view = Handle(list);
     changingRows_ = true;
-    SendMessageW(Handle(list), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (kept_.row == row) {
+        if (kept_.state != 0) ListView_SetItemState(view, row, kept_.state, LVIS_SELECTED | LVIS_FOCUSED);
+        // The list may have scrolled while it was one row short.
+        const int drift = kept_.topIndex - ListView_GetTopIndex(view);
+        if (drift != 0) {
+            RECT first{};
+            ListView_GetItemRect(view, 0, &first, LVIR_BOUNDS);
+            ListView_Scroll(view, 0, drift * (first.bottom - first.top));
+        }
+        kept_ = {};
+    }
     changingRows_ = false;
 }
 

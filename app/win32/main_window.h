@@ -18,8 +18,15 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates every control of the layout table inside `frame`.
+    // Creates every control of the layout table inside `frame`, in reading
+    // order (which Tab follows), at the frame's DPI.
     void BuildControls(HWND frame);
+    // Scales every control and font to the new DPI and lays them out again.
+    void SetDpi(UINT dpi);
+    UINT Dpi() const { return dpi_; }
+    // Places the controls for the frame's present size: the register list
+    // takes what the frame has grown or shrunk from its usual size.
+    void FitToFrame();
 
     // The control with this child id or timer id; "" when there is none.
     std::string_view NameOf(UINT_PTR id) const;
@@ -56,8 +63,17 @@ private:
         UINT_PTR id;
         HWND handle;  // none for timers and the serial port
     };
+    // A row that the logic deletes and inserts again keeps its selection and
+    // focus, and the list its scroll position.
+    struct KeptRow {
+        int row = -1;
+        UINT state = 0;
+        int topIndex = 0;
+    };
     const Control& At(std::string_view name) const;
     HWND Create(const ControlLayout& entry, UINT_PTR id);
+    void MakeFonts();
+    void LayOutIntervalGap();
     void SetListText(HWND list, int row, int column, const std::wstring& text);
 
     HWND frame_ = nullptr;
@@ -68,4 +84,6 @@ private:
     std::map<std::string, std::uint32_t, std::less<>> colours_;
     std::set<HWND> tools_;
     bool changingRows_ = false;
+    KeptRow kept_;
+    UINT dpi_ = 96;
 };

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "interfaces/control_names.h"
 #include "app/qt/lamp.h"
@@ -128,6 +130,48 @@ TEST_F(WindowTest, CaptionRectangleAndIcon) {
     const QImage image = icon.pixmap(48, 48).toImage();
     EXPECT_TRUE(image.hasAlphaChannel());
     EXPECT_EQ(image.depth(), 32);
+}
+
+// Where each control but the register list is, by name.
+std::map<std::string, QRect> PlacesBesidesTheList(QtWindow& window) {
+    std::map<std::string, QRect> places;
+    for (const ControlLayout& entry : WindowControls()) {
+        auto* widget = window.findChild<QWidget*>(ToQString(entry.name));
+        if (widget != nullptr && entry.kind != ControlKind::ListView) places[std::string(entry.name)] = widget->geometry();
+    }
+    return places;
+}
+
+TEST_F(WindowTest, OpensAtItsUsualPlaceWhenTheWorkAreaHasRoom) {
+    window().FitInto(QRect(0, 0, 1920, 1040));
+    EXPECT_EQ(window().frameGeometry(), QRect(50, 50, 785, 900));
+}
+
+TEST_F(WindowTest, OpensInsideASmallWorkAreaAndTheListTakesEveryResize) {
+    const auto places = PlacesBesidesTheList(window());
+    auto* list = Child<QTreeView>(control::kRegisterList);
+    const QRect usualList = list->geometry();
+    const QRect laptop(0, 0, 1366, 728);  // a 1366 x 768 screen less its task bar
+    window().FitInto(laptop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().frameGeometry().height() == 728; }, 2000))
+        << window().frameGeometry().height();
+    EXPECT_TRUE(laptop.contains(window().frameGeometry()));
+    EXPECT_EQ(list->geometry(), usualList.adjusted(0, 0, 0, -(900 - 728)));
+    EXPECT_LE(list->geometry().bottom(), window().rect().bottom());
+
+    for (const QSize change : {QSize(120, -200), QSize(0, 100)}) {
+        const QSize before = window().size();
+        const QRect listBefore = list->geometry();
+        window().resize(before + change);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().size() == before + change; }, 2000));
+        EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, change.width(), change.height()));
+        EXPECT_EQ(PlacesBesidesTheList(window()), places);
+    }
+    // It shrinks no narrower than the top row, nor lower than a few rows of the list.
+    window().resize(200, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().height() <= 300; }, 2000));
+    EXPECT_GE(window().width(), Child(control::kReadButton)->geometry().right());
+    EXPECT_GT(list->height(), 0);
 }
 
 struct DropDownCase {

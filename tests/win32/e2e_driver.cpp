@@ -7,6 +7,8 @@
 //   e2e_driver session TRACE N   connect on COMn, read, compare, edit a register
 //   e2e_driver restored N        a new start shows the remembered COMn
 //   e2e_driver close             closes the window
+//   e2e_driver shot N FILE.bmp   connects on COMn, reads, selects a row and
+//                                saves the window as it is on the screen
 //
 // Prints one "PASS name" or "FAIL name: why" line per check; the exit code is
 // the number of failures.
@@ -92,12 +94,19 @@ std::optional<Target> FindProgram() {
     for (HWND child = GetWindow(target.frame, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
     }
+    // The layout is for 96 DPI; the program scales it to the screen's. The
+    // interval box's left edge follows the check box's caption, so its top,
+    // which no other control shares, finds it.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
     for (const ControlLayout& entry : WindowControls()) {
         for (HWND child : children) {
             RECT place;
             GetWindowRect(child, &place);
             MapWindowPoints(nullptr, target.frame, reinterpret_cast<POINT*>(&place), 2);
-            if (place.left == entry.left && place.top == entry.top) target.controls[entry.name] = child;
+            const bool left = entry.name == control::kIntervalBox || place.left == MulDiv(entry.left, dpi, 96);
+            if (left && place.top == MulDiv(entry.top, dpi, 96)) target.controls[entry.name] = child;
         }
     }
     DWORD processId = 0;
@@ -130,6 +139,24 @@ public:
         std::wstring text(static_cast<size_t>(length), L'\0');
         ReadProcessMemory(process_, remote_ + sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t), nullptr);
         return Narrow(text);
+    }
+
+    // Selects and focuses one row (the LVITEM goes through the program's memory).
+    void SelectRow(int row) const {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        WriteProcessMemory(process_, remote_, &item, sizeof item, nullptr);
+        SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote_));
+    }
+
+    // The row's first cell, in the list's client coordinates.
+    RECT TitleCell(int row) const {
+        RECT cell{LVIR_LABEL, 0, 0, 0};
+        WriteProcessMemory(process_, remote_, &cell, sizeof cell, nullptr);
+        SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote_));
+        ReadProcessMemory(process_, remote_, &cell, sizeof cell, nullptr);
+        return cell;
     }
 
 private:
@@ -299,6 +326,98 @@ void Session(const Target& target, const std::wstring& tracePath, int port) {
         const std::string after = CompareTable(list, ReadTrace(tracePath).replies.back());
         Check(after.empty(), "the read-back table shows the meter's registers decoded", after);
     }
+
+    // The ways a user opens the editor: F2 on the selected row, a double-click on a title.
+    struct Way {
+        const char* name;
+        int value;
+        bool doubleClick;
+    };
+    for (const Way way : {Way{"F2 on the selected row", 5000, false}, Way{"a double-click on the title", 6000, true}}) {
+        HWND listView = target[control::kRegisterList];
+        if (way.doubleClick) {
+            const RECT cell = list.TitleCell(kEditedRegister);
+            const LPARAM point = MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2);
+            for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+                PostMessageW(listView, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, point);
+            }
+        } else {
+            list.SelectRow(kEditedRegister);
+            PostMessageW(listView, WM_KEYDOWN, VK_F2, 0);
+        }
+        HWND editor = nullptr;
+        const bool opened = WaitFor(
+            [&] { return (editor = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0))) != nullptr; },
+            5s);
+        Check(opened, std::string(way.name) + " opens the title editor");
+        if (!opened) continue;
+        SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(DecimalText(way.value)).c_str()));
+        PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
+        const std::pair wanted{kEditedRegister, way.value};
+        const bool reached = WaitFor(
+            [&] {
+                const Trace trace = ReadTrace(tracePath);
+                return !trace.writes.empty() && trace.writes.back() == wanted && !trace.replies.empty() &&
+                       trace.replies.back()[kEditedRegister] == way.value &&
+                       list.Cell(kEditedRegister, 0) == DecimalText(way.value);
+            },
+            10s);
+        Check(reached, std::string("an edit opened by ") + way.name + " reaches the meter and is read back",
+              list.Cell(kEditedRegister, 0));
+    }
+}
+
+// The window's rectangle as it is on the screen, as a 24-bit BMP file.
+bool SaveWindow(HWND frame, const std::wstring& path) {
+    RECT place;
+    GetWindowRect(frame, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // rows bottom up
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) / 4 * 4);
+    header.biSizeImage = rowBytes * static_cast<DWORD>(height);
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    bool written = false;
+    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+        written = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                  std::fwrite(bits, header.biSizeImage, 1, out) == 1;
+        written = std::fclose(out) == 0 && written;
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+    return written;
+}
+
+void Shot(const Target& target, int port, const std::wstring& path) {
+    SendMessageW(target[control::kPortNumber], CB_SETCURSEL, static_cast<WPARAM>(port - 1), 0);
+    SendMessageW(target[control::kConnectButton], BM_CLICK, 0, 0);
+    RemoteList list(target, target[control::kRegisterList]);
+    SendMessageW(target[control::kReadButton], BM_CLICK, 0, 0);
+    Check(WaitFor([&] { return list.Rows() == kRegisterCount; }, 10s), "reading fills the table for the picture");
+    // A row selected, as a user would have it, with its editor closed.
+    SetForegroundWindow(target.frame);
+    list.SelectRow(kEditedRegister);
+    RedrawWindow(target.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SendMessageW(target.frame, WM_NULL, 0, 0);  // painted by the time this returns
+    Check(SaveWindow(target.frame, path), "the window is saved as a picture");
 }
 
 void Restored(const Target& target, int port) {
@@ -325,10 +444,12 @@ int wmain(int argc, wchar_t** argv) {
         Session(*target, argv[2], _wtoi(argv[3]));
     } else if (command == L"restored" && argc > 2) {
         Restored(*target, _wtoi(argv[2]));
+    } else if (command == L"shot" && argc > 3) {
+        Shot(*target, _wtoi(argv[2]), argv[3]);
     } else if (command == L"close") {
         PostMessageW(target->frame, WM_CLOSE, 0, 0);
     } else {
-        std::fprintf(stderr, "usage: e2e_driver session TRACE N | restored N | close\n");
+        std::fprintf(stderr, "usage: e2e_driver session TRACE N | restored N | shot N FILE.bmp | close\n");
         return 2;
     }
     return failures;

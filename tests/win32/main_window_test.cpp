@@ -3,107 +3,37 @@
 // which handler each message reaches, in which order.
 #include "app/win32/main_window.h"
 
-#include <windows.h>
-#include <commctrl.h>
+#include "tests/win32/main_window_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <string>
-
-#include "interfaces/control_names.h"
-#include "control/startup.h"
-#include "app/win32/main_frame.h"
-#include "app/win32/wide_text.h"
+#include "app/win32/dpi.h"
 #include "app/window_layout.h"
-#include "link/request_frames.h"
 #include "registers/register_map.h"
-#include "tests/fakes/fake_serial_port.h"
-#include "tests/fakes/fake_settings_store.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace control;
 
-std::string ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return Narrow(name);
-}
-
-Bytes WriteRequest(int slave, int address, int value) {
-    LinkState link;
-    BuildWriteRequest(link, slave, address, value);
-    return *link.requestFrame;
-}
-
-bool IsWrite(const Bytes& frame) { return frame.size() == 8 && frame[1] == 6; }
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InitGlobals(host.link);
-        frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
-    }
-    void TearDown() override {
-        DestroyWindow(frame);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-
-    // Runs the message loop until the condition holds, at most `bound`.
-    static bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-        return true;
-    }
-
-    void Click(std::string_view control) { SendMessageW(window.Handle(control), BM_CLICK, 0, 0); }
-
-    void FillRows() {
-        for (int row = 0; row < 50; ++row) window.InsertRow(kRegisterList, row, "00100");
-    }
-
-    HWND List() const { return window.Handle(kRegisterList); }
-
-    // Opens the in-place editor on a row's title and types into it.
-    HWND EditTitle(int row, const wchar_t* typed) {
-        SetFocus(List());
-        auto edit = reinterpret_cast<HWND>(SendMessageW(List(), LVM_EDITLABELW, static_cast<WPARAM>(row), 0));
-        if (edit != nullptr) SetWindowTextW(edit, typed);
-        return edit;
-    }
-
-    MainWindow window;
-    FakeSerialPort port;
-    FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
-    HWND frame = nullptr;
-};
-
-TEST_F(MainWindowTest, FrameHasTheCaptionAndOuterRectangle) {
+TEST_F(MainWindowTest, FrameHasTheCaptionAndOpensAtItsPlaceWhenTheWorkAreaHasRoom) {
     wchar_t caption[256] = {};
     GetWindowTextW(frame, caption, 256);
     EXPECT_EQ(Narrow(caption), kWindowCaption);
     RECT outer;
     GetWindowRect(frame, &outer);
-    EXPECT_EQ(outer.left, kWindowRect.left);
-    EXPECT_EQ(outer.top, kWindowRect.top);
-    EXPECT_EQ(outer.right - outer.left, kWindowRect.width);
-    EXPECT_EQ(outer.bottom - outer.top, kWindowRect.height);
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const UINT dpi = window.Dpi();
+    if (FrameFitsTheWorkArea()) {
+        EXPECT_EQ(outer.left, kWindowRect.left);
+        EXPECT_EQ(outer.top, kWindowRect.top);
+        EXPECT_EQ(outer.right - outer.left, Scaled(kWindowRect.width, dpi));
+        EXPECT_EQ(outer.bottom - outer.top, Scaled(kWindowRect.height, dpi));
+    } else {
+        EXPECT_GE(outer.left, work.left);
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.right, work.right);
+        EXPECT_LE(outer.bottom, work.bottom);
+    }
 }
 
 TEST_F(MainWindowTest, EveryControlIsBuiltAsTheLayoutGivesIt) {
@@ -140,14 +70,25 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsTheLayoutGivesIt) {
         if (ClassOf(control) == "Edit") {
             EXPECT_EQ((style & ES_CENTER) != 0, entry.centred);
         }
+        // The register list follows the frame's size; the check box and the
+        // interval box are sized from the caption's text (tested apart).
+        const UINT dpi = window.Dpi();
         RECT place;
         GetWindowRect(control, &place);
         MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&place), 2);
-        EXPECT_EQ(place.left, entry.left);
-        EXPECT_EQ(place.top, entry.top);
-        EXPECT_EQ(place.right - place.left, entry.width);
+        if (entry.name != kIntervalBox) {
+            EXPECT_EQ(place.left, Scaled(entry.left, dpi));
+        }
+        EXPECT_EQ(place.top, Scaled(entry.top, dpi));
+        if (entry.name == kAutoRefreshBox || entry.name == kIntervalBox) continue;
+        if (entry.kind == ControlKind::ListView && !FrameFitsTheWorkArea()) continue;
+        if (entry.kind == ControlKind::Label) {
+            EXPECT_GE(place.right - place.left, Scaled(entry.width, dpi));  // or as wide as its caption
+        } else {
+            EXPECT_EQ(place.right - place.left, Scaled(entry.width, dpi));
+        }
         if (entry.kind != ControlKind::DropDownList) {
-            EXPECT_EQ(place.bottom - place.top, entry.height);
+            EXPECT_EQ(place.bottom - place.top, Scaled(entry.height, dpi));
         }
     }
     EXPECT_EQ(built, 19);
@@ -220,7 +161,7 @@ TEST_F(MainWindowTest, ListHasItsFiveColumns) {
         entry.cchTextMax = 64;
         ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
         EXPECT_EQ(Narrow(title), heading.title);
-        EXPECT_EQ(entry.cx, heading.width);
+        EXPECT_EQ(entry.cx, Scaled(heading.width, window.Dpi()));
         const int format = heading.alignment == ColumnAlignment::Left     ? LVCFMT_LEFT
                            : heading.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER
                                                                           : LVCFMT_RIGHT;
@@ -229,22 +170,40 @@ TEST_F(MainWindowTest, ListHasItsFiveColumns) {
     }
 }
 
-TEST_F(MainWindowTest, IntervalBoxLiesAboveTheCheckBox) {
+TEST_F(MainWindowTest, IntervalBoxTakesThePointerOverTheGapAndTheCheckBoxAroundIt) {
     RECT box;
     GetWindowRect(window.Handle(kIntervalBox), &box);
-    POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ScreenToClient(frame, &centre);
-    EXPECT_EQ(ChildWindowFromPointEx(frame, centre, CWP_SKIPINVISIBLE), window.Handle(kIntervalBox));
+    RECT check;
+    GetWindowRect(window.Handle(kAutoRefreshBox), &check);
+    const LONG middle = (box.top + box.bottom) / 2;
+    EXPECT_EQ(WindowFromPoint({(box.left + box.right) / 2, middle}), window.Handle(kIntervalBox));
+    EXPECT_EQ(WindowFromPoint({box.left - 2, middle}), window.Handle(kAutoRefreshBox));
+    EXPECT_EQ(WindowFromPoint({box.right + 2, middle}), window.Handle(kAutoRefreshBox));
+    EXPECT_EQ(WindowFromPoint({check.left + 3, middle}), window.Handle(kAutoRefreshBox));
 }
 
-TEST_F(MainWindowTest, PortLabelIsBoldSixteenPixelsGb2312) {
+TEST_F(MainWindowTest, PortLabelIsBoldSixteenPixelsInAFaceWithLatinAndChinese) {
     LOGFONTW font{};
     auto handle = reinterpret_cast<HFONT>(SendMessageW(window.Handle(kPortLabel), WM_GETFONT, 0, 0));
     ASSERT_NE(handle, nullptr);
     GetObjectW(handle, sizeof font, &font);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
-    EXPECT_EQ(font.lfHeight, -16);
+    EXPECT_EQ(font.lfHeight, -Scaled(16, window.Dpi()));
     EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+    EXPECT_NE(font.lfFaceName[0], L'\0') << "a character set alone lets Windows pick a face without Latin letters";
+
+    // The face the font maps to draws "COM:" and Chinese, not boxes.
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, handle);
+    const wchar_t text[] = L"COM:设备";
+    WORD glyphs[std::size(text) - 1] = {};
+    GetGlyphIndicesW(dc, text, static_cast<int>(std::size(glyphs)), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    for (WORD glyph : glyphs) EXPECT_NE(glyph, 0xFFFF) << Narrow(face);
+
     auto other = reinterpret_cast<HFONT>(SendMessageW(window.Handle(kDeviceIdLabel), WM_GETFONT, 0, 0));
     EXPECT_NE(other, handle);
 }
@@ -332,12 +291,22 @@ std::string LampTip(HWND frame, HWND lamp) {
 }
 
 TEST_F(MainWindowTest, LampToolTipFollowsTheLinkState) {
+    const std::string atStart = LampTip(frame, window.Handle(kLamp));
     Click(kConnectButton);
     const std::string connected = LampTip(frame, window.Handle(kLamp));
     Click(kConnectButton);
     const std::string disconnected = LampTip(frame, window.Handle(kLamp));
+    port.opens = false;
+    port.openError = "access denied; close the program that holds the port";
+    Click(kConnectButton);
+    const std::string failed = LampTip(frame, window.Handle(kLamp));
+    EXPECT_NE(atStart.find("Not connected"), std::string::npos) << atStart;
     EXPECT_NE(connected.find("Connected"), std::string::npos) << connected;
     EXPECT_NE(disconnected.find("Not connected"), std::string::npos) << disconnected;
+    EXPECT_EQ(window.Caption(kConnectButton), kDisconnectCaption);
+    EXPECT_EQ(failed.find("Not connected"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("Could not open"), std::string::npos) << failed;
+    EXPECT_NE(failed.find(port.openError), std::string::npos) << failed;
 }
 
 TEST_F(MainWindowTest, CheckBoxClickStartsTheRefreshTimer) {
