@@ -14,6 +14,7 @@ void OneReply(benchmark::State& state) {
     OnConnectClicked(t.host);
     const Bytes reply = ReadReply(PackInUse());
     for (auto _ : state) {
+        t.link().awaitedAddress = 1;  // the read request this reply answers is out
         for (std::uint8_t b : reply) OnByteReceived(t.host, b);
         benchmark::DoNotOptimize(t.window.rows.data());
     }

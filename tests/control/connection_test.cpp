@@ -219,6 +219,7 @@ TEST(TextCommands, PasswordAlwaysGoesOutAndTheReadFollowsOnlyOnAGreenLamp) {
         SCOPED_TRACE(situation.name);
         TestHost t;
         situation.reach(t);
+        t.port.isOpen = true;  // a closed port drops what it is given; keep it open to see what the handler sends
         t.port.sent.clear();
         t.window.SetContent(control::kPasswordBox, "3851");
 

@@ -143,6 +143,7 @@ TEST_F(EditingTest, TheWriteGoesOutWhateverTheLampShows) {
     EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4));
 
     OnConnectClicked(host);  // gray: disconnected
+    t.port.isOpen = true;    // a closed port drops what it is given; keep it open to see what the handler sends
     EditAndLeave(4, "100");
     EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4, kWrite100ToRegister4));
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);

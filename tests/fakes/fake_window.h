@@ -1,19 +1,24 @@
 #pragma once
 // In-memory window: each control's state kept by name, starting as the main
-// window's layout gives it; delays and timer periods are recorded.
+// window's layout gives it; delays and timer periods are recorded. Like the
+// real windows, it aborts on a name outside the layout or an operation that
+// the control's kind lacks.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "interfaces/window.h"
+#include "app/window_layout.h"
 
 class FakeWindow : public Window {
 public:
     struct Control {
+        ControlKind kind = ControlKind::Label;
         std::string text;  // caption or content
         std::vector<std::string> items;
         int selected = -1;
@@ -70,7 +75,7 @@ public:
     void Delay(int milliseconds) override;
     void EnableVisualStyles() override { visualStyles = true; }
 
-    // Test access.
+    // Test access; any kind.
     Control& At(std::string_view name);
     const Control& At(std::string_view name) const;
     int Period(std::string_view timer) const { return At(timer).period; }
@@ -85,10 +90,10 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
+    // The control, which must be of one of `kinds`.
+    Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds);
+    const Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds) const;
+
     std::unordered_map<std::string, Control, NameHash, std::equal_to<>> controls_;
-    // The logic names controls by the same few constants over and over; a
-    // cache keyed by the name's address skips hashing them (the map's nodes
-    // never move).
-    std::array<std::pair<std::string_view, Control*>, 32> recent_{};
     std::vector<Row> spareRows_;  // deleted rows, reused by the next inserts
 };
