@@ -1,9 +1,12 @@
 // Cost of one complete reply in the core: 105 calls of OnByteReceived, the
-// last of which decodes the 50 rows into the in-memory window.
+// last of which decodes the 50 rows into the in-memory window; and of the
+// decoding of the reply's bytes alone, with no window.
 #include <benchmark/benchmark.h>
 
 #include "control/connection.h"
 #include "control/response_framing.h"
+#include "control/startup.h"
+#include "registers/reply_decoding.h"
 #include "tests/fakes/test_host.h"
 #include "tests/support/replies.h"
 
@@ -21,8 +24,19 @@ void OneReply(benchmark::State& state) {
     if (t.window.rows.size() != 50 || t.link().rejectedReplies != 0) state.SkipWithError("reply not decoded");
 }
 
+void DecodeOnly(benchmark::State& state) {
+    LinkState link;
+    InitGlobals(link);
+    const Bytes reply = ReadReply(PackInUse());
+    for (auto _ : state) {
+        DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(OneReply)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(DecodeOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

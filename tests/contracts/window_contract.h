@@ -69,6 +69,24 @@ TYPED_TEST_P(WindowContract, ContentIsTheTextLastSetVisibleOrHidden) {
     }
 }
 
+TYPED_TEST_P(WindowContract, AppendedTextFollowsTheContent) {
+    Window& window = this->window();
+    for (const std::string_view box : {control::kReceiveBuffer, control::kIntervalBox}) {
+        window.SetContent(box, "1,");
+        window.AppendContent(box, "3,");
+        window.AppendContent(box, "");
+        window.AppendContent(box, "断开");
+        EXPECT_EQ(window.Content(box), "1,3,断开") << box;
+        this->rig_.Settle();
+        window.AppendContent(box, "7");
+        EXPECT_EQ(window.Content(box), "1,3,断开7") << box;
+        window.SetContent(box, "");
+        window.AppendContent(box, "255");
+        this->rig_.Settle();
+        EXPECT_EQ(window.Content(box), "255") << box;
+    }
+}
+
 TYPED_TEST_P(WindowContract, SelectionOutsideTheItemsLeavesNoneSelected) {
     Window& window = this->window();
     const std::vector<std::string> items = ListItems(control::kBaudRate);
@@ -133,9 +151,10 @@ TYPED_TEST_P(WindowContract, OperationTheKindLacksFails) {
     EXPECT_DEATH(window.SetSelectedIndex(control::kIntervalBox, 0), "");
     EXPECT_DEATH(window.InsertRow(control::kBaudRate, 0, "00001"), "");
     EXPECT_DEATH(window.Caption(control::kAutoRefreshTimer), "");
+    EXPECT_DEATH(window.AppendContent(control::kLamp, "1"), "");
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowContract, CaptionIsTheTextLastSet, ContentIsTheTextLastSetVisibleOrHidden,
-                            SelectionOutsideTheItemsLeavesNoneSelected, CheckedAndColourReadBackWhatWasSet,
+                            AppendedTextFollowsTheContent,                            SelectionOutsideTheItemsLeavesNoneSelected, CheckedAndColourReadBackWhatWasSet,
                             InsertedRowsMoveLaterRowsDownAndDeletingAMissingRowDoesNothing, UnknownControlFails,
                             OperationTheKindLacksFails);

@@ -71,6 +71,7 @@ void FakeWindow::SetSelectedIndex(std::string_view control, int index) {
 
 std::string FakeWindow::Content(std::string_view control) const { return Of(control, kWithText).text; }
 void FakeWindow::SetContent(std::string_view control, std::string_view text) { Of(control, kWithText).text = text; }
+void FakeWindow::AppendContent(std::string_view control, std::string_view text) { Of(control, kWithText).text += text; }
 bool FakeWindow::Checked(std::string_view control) const { return Of(control, {CheckBox}).checked; }
 void FakeWindow::SetChecked(std::string_view control, bool checked) { Of(control, {CheckBox}).checked = checked; }
 

@@ -5,6 +5,7 @@
 // the control's kind lacks.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -62,6 +63,7 @@ public:
     void SetSelectedIndex(std::string_view control, int index) override;
     std::string Content(std::string_view control) const override;
     void SetContent(std::string_view control, std::string_view text) override;
+    void AppendContent(std::string_view control, std::string_view text) override;
     bool Checked(std::string_view control) const override;
     void SetChecked(std::string_view control, bool checked) override;
     void SetTimerPeriod(std::string_view control, int milliseconds) override;
@@ -86,9 +88,17 @@ public:
     bool visualStyles = false;
 
 private:
+    // The names are short and differ in their length or last bytes, so those
+    // hash them well, several times faster than hashing every byte; every
+    // lookup still compares the whole name.
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        size_t operator()(std::string_view name) const {
+            std::uint64_t tail = 0;
+            const size_t n = name.size() < sizeof tail ? name.size() : sizeof tail;
+            std::memcpy(&tail, name.data() + name.size() - n, n);
+            return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ULL) >> 29);
+        }
     };
     // The control, which must be of one of `kinds`.
     Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds);
