@@ -5,7 +5,7 @@
 
 #include "control/connection.h"
 #include "control/response_framing.h"
-#include "control/startup.h"
+#include "registers/register_map.h"
 #include "registers/reply_decoding.h"
 #include "tests/fakes/test_host.h"
 #include "tests/support/replies.h"
@@ -25,11 +25,12 @@ void OneReply(benchmark::State& state) {
 }
 
 void DecodeOnly(benchmark::State& state) {
-    LinkState link;
-    InitGlobals(link);
+    const std::vector<std::string> units = SplitTableText(kUnitText);
+    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
+    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
     const Bytes reply = ReadReply(PackInUse());
     for (auto _ : state) {
-        DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
+        DecodedReply decoded = DecodeReply(reply, {units, decimals, remarks});
         benchmark::DoNotOptimize(decoded);
     }
 }
