@@ -40,12 +40,12 @@ struct QtSerialPortRig {
     Bytes AtFarEnd(size_t count) { return meter_.Receive(count); }
     void FromFarEnd(const Bytes& bytes) { meter_.Write(bytes); }
     Bytes Handed(size_t count) {
-        QTest::qWaitFor([&] { return handed_.size() >= count; }, 2000);
+        (void)QTest::qWaitFor([&] { return handed_.size() >= count; }, 2000);  // the suite checks what came
         return handed_;
     }
     void HangUp() { meter_.CloseMaster(); }
     int Lost() {
-        QTest::qWaitFor([&] { return lost_ > 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return lost_ > 0; }, 5000);  // the suite checks the count
         for (int pass = 0; pass < 10; ++pass) QCoreApplication::processEvents();  // room for a second report
         return lost_;
     }

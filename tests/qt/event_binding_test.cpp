@@ -27,7 +27,7 @@ protected:
             case EventKind::Tick: {
                 const size_t before = store.writes.size();
                 window.SetTimerPeriod(entry.control, 1);
-                QTest::qWaitFor([&] { return store.writes.size() > before; }, 2000);
+                (void)QTest::qWaitFor([&] { return store.writes.size() > before; }, 2000);  // checked by the caller
                 return window.SetTimerPeriod(entry.control, 0);
             }
             case EventKind::EditBegin: return emit List(entry).editBegun(kValue);
@@ -57,7 +57,9 @@ TEST_F(EventBindingTest, EachEventRunsItsOwnEntryOnly) {
         const std::string expected = CarriesValue(entry.kind) ? Noted(i, kValue) : Noted(i);
         ASSERT_GT(store.writes.size(), before) << "not bound";
         for (size_t w = before; w < store.writes.size(); ++w) EXPECT_EQ(store.writes[w].second, expected);
-        if (entry.kind != EventKind::Tick) EXPECT_EQ(store.writes.size(), before + 1) << "bound more than once";
+        if (entry.kind != EventKind::Tick) {
+            EXPECT_EQ(store.writes.size(), before + 1) << "bound more than once";
+        }
     }
 }
 
