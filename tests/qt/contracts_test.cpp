@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/qt/ini_settings_store.h"
@@ -37,7 +38,17 @@ struct QtSerialPortRig {
     SerialPort& port() { return port_; }
     int WorkingLine() { return 1; }
     int MissingLine() { return 2; }
-    Bytes AtFarEnd(size_t count) { return meter_.Receive(count); }
+    // The pseudo-terminal hands over what has arrived, which may be more than asked for.
+    Bytes AtFarEnd(size_t count) {
+        if (arrived_.size() < count) {
+            const Bytes more = meter_.Receive(count - arrived_.size());
+            arrived_.insert(arrived_.end(), more.begin(), more.end());
+        }
+        const auto end = arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
+        Bytes next(arrived_.begin(), end);
+        arrived_.erase(arrived_.begin(), end);
+        return next;
+    }
     void FromFarEnd(const Bytes& bytes) { meter_.Write(bytes); }
     Bytes Handed(size_t count) {
         (void)QTest::qWaitFor([&] { return handed_.size() >= count; }, 2000);  // the suite checks what came
@@ -54,6 +65,7 @@ struct QtSerialPortRig {
     PtyPair meter_;
     FakeSettingsStore devices_;
     QtSerialPort port_{devices_};
+    Bytes arrived_;  // at the far end, not yet taken
     Bytes handed_;
     int lost_ = 0;
 };
