@@ -10,21 +10,19 @@
 void OnByteReceived(Host& host, int value) {
     LinkState& link = host.link;
     Window& window = host.window;
-    const std::string text = DecimalText(value);
+    std::string text = DecimalText(value);
     const bool wasGreen = window.Colour(control::kLamp) == LampGreen;
-    window.SetColour(control::kLamp, LampGreen);
+    if (!wasGreen) window.SetColour(control::kLamp, LampGreen);
     NoteAnswer(host);
     if (link.receivePaused == 0) {
         link.byteCount += 1;
-        std::string buffer = window.Content(control::kReceiveBuffer);
-        buffer += text;
         if (link.byteCount < kReplyLength) {
-            buffer += ',';
+            text += ',';
         } else {
             link.frameReady = 1;
             link.byteCount = 0;
         }
-        window.SetContent(control::kReceiveBuffer, buffer);
+        window.AppendContent(control::kReceiveBuffer, text);
     }
     if (link.frameReady == 1) {
         const int rejectedBefore = link.rejectedReplies;

@@ -23,6 +23,7 @@ TrafficVerdict FromReply(ReplyVerdict verdict) {
         case ReplyVerdict::Damaged: return TrafficVerdict::Damaged;
         case ReplyVerdict::WrongFunction: return TrafficVerdict::WrongFunction;
         case ReplyVerdict::ForeignAddress: return TrafficVerdict::ForeignAddress;
+        case ReplyVerdict::Unasked: return TrafficVerdict::Unasked;
         case ReplyVerdict::Exception: break;
     }
     return TrafficVerdict::Exception;
@@ -53,6 +54,7 @@ std::string VerdictText(const TrafficFrame& frame) {
         case TrafficVerdict::Damaged: return "校验错误";
         case TrafficVerdict::ForeignAddress: return "地址不符";
         case TrafficVerdict::WrongFunction: return "功能码或长度不符";
+        case TrafficVerdict::Unasked: return "未经请求的应答";
         case TrafficVerdict::Exception: break;
     }
     // The exception code follows the address and the function code.

@@ -22,6 +22,7 @@ enum class TrafficVerdict {
     ForeignAddress,  // received: from another slave address
     WrongFunction,   // received: not function 3 with 100 bytes of registers
     Exception,       // received: a Modbus exception reply
+    Unasked,         // received: a reply with no read request out
 };
 
 struct TrafficFrame {

@@ -12,7 +12,9 @@
 //   item is selected.
 // - SetSelectedIndex(i) selects item i (from 0). An index below 0 or past the
 //   last item leaves no item selected; SelectedIndex then returns -1.
-// - Content of an edit box returns exactly the text last set or typed.
+// - Content of an edit box returns exactly the text last set or typed;
+//   AppendContent adds text at its end, so that Content returns the old
+//   content followed by the text.
 // - Checked returns the check box's state; a click event runs after the state
 //   has toggled.
 // - SetTimerPeriod(ms): 0 stops the timer; any other value restarts its
@@ -42,6 +44,7 @@ public:
 
     virtual std::string Content(std::string_view control) const = 0;
     virtual void SetContent(std::string_view control, std::string_view text) = 0;
+    virtual void AppendContent(std::string_view control, std::string_view text) = 0;
 
     virtual bool Checked(std::string_view control) const = 0;
     virtual void SetChecked(std::string_view control, bool checked) = 0;

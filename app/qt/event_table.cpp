@@ -1,47 +1,71 @@
 #include "app/qt/event_table.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 
-#include "interfaces/control_names.h"
 #include "app/qt/qt_serial_port.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/register_list.h"
-#include "control/connection.h"
-#include "control/refresh_scheduling.h"
-#include "control/register_editing.h"
-#include "control/response_framing.h"
 
-void BindEvents(QtWindow& window, QtSerialPort& port, Host& host, QObject& context) {
-    const auto run = [&host](void (*handler)(Host&)) { return [&host, handler] { handler(host); }; };
-    const auto onClick = [&](std::string_view button, void (*handler)(Host&)) {
-        QObject::connect(&window.Control<QAbstractButton>(button), &QAbstractButton::clicked, &context, run(handler));
-    };
-    const auto onTick = [&](std::string_view timer, void (*handler)(Host&)) {
-        QObject::connect(&window.Control<QTimer>(timer), &QTimer::timeout, &context, run(handler));
-    };
+namespace {
 
-    onClick(control::kConnectButton, OnConnectClicked);
-    onClick(control::kReadButton, SendReadRequest);
-    onClick(control::kModeSwitchButton, OnModeSwitchClicked);
-    onClick(control::kPasswordButton, OnSendPasswordClicked);
-    QObject::connect(&window.Control<QAbstractButton>(control::kAutoRefreshBox), &QAbstractButton::toggled, &context,
-                     run(OnAutoRefreshClicked));  // any toggle: mouse, Space, accessibility; SetChecked is quiet
-    QObject::connect(&window.Control<QLineEdit>(control::kIntervalBox), &QLineEdit::textEdited, &context,
-                     run(OnIntervalChanged));
-    onTick(control::kAutoRefreshTimer, OnAutoRefreshTimer);
-    onTick(control::kPostEditTimer, OnPostEditTimer);
-    onTick(control::kResponseTimer, OnResponseTimeout);
-    onTick(control::kReconnectTimer, OnReconnectTimer);
+// The port is a component of its own, not one of the window's controls.
+QtSerialPort& PortNamed(QtSerialPort& port, std::string_view name) {
+    if (name != control::kSerialPort) {
+        qFatal("the event table binds a port event to %.*s", static_cast<int>(name.size()), name.data());
+    }
+    return port;
+}
 
-    QObject::connect(&port, &QtSerialPort::byteReceived, &context, [&host](int value) { OnByteReceived(host, value); });
-    QObject::connect(&port, &QtSerialPort::deviceLost, &context, run(OnDeviceLost));
+void Bind(const EventBinding& entry, QtWindow& window, QtSerialPort& port, Host& host, QObject& context) {
+    const auto run = [&host, &entry] { RunEvent(entry, host); };
+    const auto runWith = [&host, &entry](int value) { RunEvent(entry, host, value); };
+    switch (entry.kind) {
+        case EventKind::Click:
+            if (auto* box = qobject_cast<QCheckBox*>(&window.Control<QAbstractButton>(entry.control))) {
+                // Any toggle: mouse, Space or accessibility; SetChecked is quiet.
+                QObject::connect(box, &QAbstractButton::toggled, &context, run);
+            } else {
+                QObject::connect(&window.Control<QAbstractButton>(entry.control), &QAbstractButton::clicked, &context,
+                                 run);
+            }
+            return;
+        case EventKind::TextEdited:
+            QObject::connect(&window.Control<QLineEdit>(entry.control), &QLineEdit::textEdited, &context, run);
+            return;
+        case EventKind::Tick:
+            QObject::connect(&window.Control<QTimer>(entry.control), &QTimer::timeout, &context, run);
+            return;
+        case EventKind::EditBegin:
+            QObject::connect(&window.Control<RegisterListView>(entry.control), &RegisterListView::editBegun, &context,
+                             runWith);
+            return;
+        case EventKind::EditEnd:
+            QObject::connect(&window.Control<RegisterListView>(entry.control), &RegisterListView::editEnded, &context,
+                             runWith);
+            return;
+        case EventKind::CurrentItemChanged:
+            QObject::connect(&window.Control<RegisterListView>(entry.control), &RegisterListView::currentItemChanged,
+                             &context, run);
+            return;
+        case EventKind::Focus:
+            QObject::connect(&window.Control<RegisterListView>(entry.control), &RegisterListView::focused, &context,
+                             run);
+            return;
+        case EventKind::ByteReceived:
+            QObject::connect(&PortNamed(port, entry.control), &QtSerialPort::byteReceived, &context, runWith);
+            return;
+        case EventKind::DeviceLost:
+            QObject::connect(&PortNamed(port, entry.control), &QtSerialPort::deviceLost, &context, run);
+            return;
+    }
+}
 
-    RegisterListView& list = window.RegisterList();
-    QObject::connect(&list, &RegisterListView::editBegun, &context, [&host](int row) { OnEditBegin(host, row); });
-    QObject::connect(&list, &RegisterListView::editEnded, &context, [&host](int row) { OnEditEnd(host, row); });
-    QObject::connect(&list, &RegisterListView::currentItemChanged, &context, run(OnCurrentItemChanged));
-    QObject::connect(&list, &RegisterListView::focused, &context, run(OnListFocus));
+}  // namespace
+
+void BindEvents(QtWindow& window, QtSerialPort& port, Host& host, QObject& context,
+                std::span<const EventBinding> table) {
+    for (const EventBinding& entry : table) Bind(entry, window, port, host, context);
 }

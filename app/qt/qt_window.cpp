@@ -219,6 +219,14 @@ void QtWindow::SetContent(std::string_view control, std::string_view text) {
     CatchUpHiddenBoxesLater();
 }
 
+void QtWindow::AppendContent(std::string_view control, std::string_view text) {
+    const auto hidden = hiddenTexts_.find(control);
+    if (hidden == hiddenTexts_.end()) return SetText(*Find(control), Text(*Find(control)) + ToQString(text));
+    hidden->second.text += text;
+    hidden->second.widgetBehind = true;
+    CatchUpHiddenBoxesLater();
+}
+
 void QtWindow::CatchUpHiddenBoxesLater() {
     if (catchUpPosted_) return;
     catchUpPosted_ = true;

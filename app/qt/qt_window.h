@@ -35,6 +35,7 @@ public:
     void SetSelectedIndex(std::string_view control, int index) override;
     std::string Content(std::string_view control) const override;
     void SetContent(std::string_view control, std::string_view text) override;
+    void AppendContent(std::string_view control, std::string_view text) override;
     bool Checked(std::string_view control) const override;
     void SetChecked(std::string_view control, bool checked) override;
     void SetTimerPeriod(std::string_view control, int milliseconds) override;

@@ -32,12 +32,12 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
     std::string name = port;
     if (const std::optional<long long> n = ComNumber(port)) {
         const IniSettingsStore store;
-        device = DeviceForPort(static_cast<int>(*n), store, PresentSerialDevices());
-        if (device.empty()) {
-            problem = port + " names no serial device: plug in the adapter, or map " + port +
-                      " to a device under [Ports] in ~/.config/QAVN_30517.ini, or give the device path.";
+        const PortDevice found = DeviceForPort(static_cast<int>(*n), store, PresentSerialDevices());
+        if (found.path.empty()) {
+            problem = port + ": " + found.problem;
             return nullptr;
         }
+        device = found.path;
         name = port + " (" + device + ")";
     }
     auto line = std::make_unique<QtSerialLine>(device, baudRate);

@@ -3,58 +3,36 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "interfaces/control_names.h"
 #include "control/startup.h"
 #include "app/win32/dpi.h"
 #include "app/win32/wide_text.h"
-#include "control/connection.h"
-#include "control/refresh_scheduling.h"
-#include "control/register_editing.h"
+#include "control/event_table.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"QAVN_M30517_MainWindow";
 
-using Handler = void (*)(Host&);
-
-constexpr auto kClicks = std::to_array<std::pair<std::string_view, Handler>>({
-    {control::kConnectButton, OnConnectClicked},
-    {control::kReadButton, SendReadRequest},
-    {control::kModeSwitchButton, OnModeSwitchClicked},
-    {control::kPasswordButton, OnSendPasswordClicked},
-    {control::kAutoRefreshBox, OnAutoRefreshClicked},
-});
-
-constexpr auto kTicks = std::to_array<std::pair<std::string_view, Handler>>({
-    {control::kPostEditTimer, OnPostEditTimer},
-    {control::kAutoRefreshTimer, OnAutoRefreshTimer},
-    {control::kResponseTimer, OnResponseTimeout},
-    {control::kReconnectTimer, OnReconnectTimer},
-});
-
-Handler Find(std::span<const std::pair<std::string_view, Handler>> table, std::string_view name) {
-    for (const auto& [control, handler] : table) {
-        if (control == name) return handler;
-    }
-    return nullptr;
-}
-
 struct Frame {
     MainWindow& window;
     Host& host;
+    std::span<const EventBinding> events;
     bool created = false;  // OnWindowCreated has run
 };
+
+// Runs the handler that the event table names for this control's event, if any.
+void Raise(Frame& frame, std::string_view control, EventKind kind, int value = 0) {
+    if (const EventBinding* entry = FindEvent(frame.events, control, kind)) RunEvent(*entry, frame.host, value);
+}
 
 void OnCommand(Frame& frame, WPARAM wParam) {
     const std::string_view name = frame.window.NameOf(LOWORD(wParam));
     const WORD code = HIWORD(wParam);
     if (code == BN_CLICKED) {
-        if (const Handler handler = Find(kClicks, name)) handler(frame.host);
-    } else if (code == EN_CHANGE && name == control::kIntervalBox) {
-        OnIntervalChanged(frame.host);
+        Raise(frame, name, EventKind::Click);
+    } else if (code == EN_CHANGE) {
+        Raise(frame, name, EventKind::TextEdited);
     }
 }
 
@@ -63,27 +41,26 @@ void OnCommand(Frame& frame, WPARAM wParam) {
 // the end first, with the typed title already in place.
 LRESULT OnNotify(Frame& frame, const NMHDR& header) {
     const std::string_view name = frame.window.NameOf(header.idFrom);
-    if (name != control::kRegisterList) return 0;
     switch (header.code) {
     case LVN_BEGINLABELEDITW:
-        OnEditBegin(frame.host, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
+        Raise(frame, name, EventKind::EditBegin, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
         return FALSE;  // let the edit begin
     case LVN_ENDLABELEDITW: {
         const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW&>(header).item;
         if (item.pszText == nullptr) return FALSE;  // cancelled: no end event
         frame.window.StoreTitle(name, item.iItem, item.pszText);
-        OnEditEnd(frame.host, item.iItem);
+        Raise(frame, name, EventKind::EditEnd, item.iItem);
         return TRUE;
     }
     case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         const bool gainedFocus = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
                                  (change.uOldState & LVIS_FOCUSED) == 0;
-        if (gainedFocus && !frame.window.ChangingRows()) OnCurrentItemChanged(frame.host);
+        if (gainedFocus && !frame.window.ChangingRows()) Raise(frame, name, EventKind::CurrentItemChanged);
         return 0;
     }
     case NM_SETFOCUS:
-        OnListFocus(frame.host);
+        Raise(frame, name, EventKind::Focus);
         return 0;
     default:
         return 0;
@@ -156,7 +133,7 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
     case WM_NOTIFY:
         return OnNotify(*frame, *reinterpret_cast<const NMHDR*>(lParam));
     case WM_TIMER:
-        if (const Handler handler = Find(kTicks, frame->window.NameOf(wParam))) handler(frame->host);
+        Raise(*frame, frame->window.NameOf(wParam), EventKind::Tick);
         return 0;
     default:
         return DefWindowProcW(self, message, wParam, lParam);
@@ -165,7 +142,7 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host) {
+HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host, std::span<const EventBinding> events) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = FrameProcedure;
@@ -191,5 +168,5 @@ HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host) {
         {kWindowRect.left, kWindowRect.top, Scaled(kWindowRect.width, dpi), Scaled(kWindowRect.height, dpi)},
         {work.left, work.top, work.right - work.left, work.bottom - work.top});
     return CreateWindowExW(0, kClassName, Widen(kWindowCaption).c_str(), style, place.left, place.top, place.width,
-                           place.height, nullptr, nullptr, instance, new Frame{window, host});
+                           place.height, nullptr, nullptr, instance, new Frame{window, host, events});
 }

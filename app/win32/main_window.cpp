@@ -367,6 +367,11 @@ void MainWindow::SetContent(std::string_view control, std::string_view text) {
     SetWindowTextW(Handle(control), Widen(text).c_str());
 }
 
+void MainWindow::AppendContent(std::string_view control, std::string_view text) {
+    HWND box = Handle(control);
+    SetWindowTextW(box, (TextOf(box) + Widen(text)).c_str());
+}
+
 bool MainWindow::Checked(std::string_view control) const {
     return SendMessageW(Handle(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

@@ -8,14 +8,15 @@
 #include "app/win32/main_frame.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
-#include "control/connection.h"
-#include "control/response_framing.h"
+#include "control/event_table.h"
 
 namespace {
 
 struct Program {
     MainWindow window;
-    ComPort port{[this](int value) { OnByteReceived(host, value); }, [this] { OnDeviceLost(host); }};
+    const EventBinding& byteReceived = *FindEvent(kEventTable, control::kSerialPort, EventKind::ByteReceived);
+    const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
+    ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     RegistryStore store;
     Host host{LinkState{}, window, port, store};
 };

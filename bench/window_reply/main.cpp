@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kWarmUp + replies; ++i) {
         const Bytes& frame = frames[static_cast<size_t>(i) % frames.size()];
         const int paintsBefore = counter.paints;
+        program.host().link.awaitedAddress = 1;  // the read request this reply answers is out
         const Clock::time_point start = Clock::now();
         for (const std::uint8_t byte : frame) emit program.port().byteReceived(byte);
         const Clock::time_point handled = Clock::now();

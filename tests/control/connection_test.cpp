@@ -1,3 +1,4 @@
+
 #include "control/connection.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include "interfaces/control_names.h"
 #include "control/refresh_scheduling.h"
 #include "tests/fakes/user_actions.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::Pair;
 
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-const Bytes kReadAddress2{0x02, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x2C};
 const Bytes kModeSwitch{'R', 'Q', 'M', 'B'};
 const Bytes kPassword3851{'p', 'w', 'd', '=', '3', '8', '5', '1'};
 
@@ -117,7 +117,7 @@ TEST_F(ConnectionTest, SecondReadWithNoByteInBetweenIsHeldBack) {
     SendReadRequest(host);
     SendReadRequest(host);
 
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(Lamp(), LampRed);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ConnectionTest, AWholeReplyLetsTheNextOneGo) {
     Deliver(host, ReadReply(Registers{}));
     SendReadRequest(host);
 
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1, kReadAddress1));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1, kReadRequestAddress1));
     EXPECT_EQ(Lamp(), LampRed);
 }
 
@@ -139,11 +139,11 @@ TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilItsTimeIsUp) {
     Deliver(host, {0x01});
     EXPECT_EQ(Lamp(), LampGreen);
     SendReadRequest(host);
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
 
     OnResponseTimeout(host);
     SendReadRequest(host);
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1, kReadAddress1));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1, kReadRequestAddress1));
     EXPECT_EQ(t.link().rejectedReplies, 1) << "the reply that never completed";
 }
 
@@ -171,7 +171,7 @@ TEST_F(ConnectionTest, ReadDuringAReplyWaitsForTheReplyToComplete) {
     ASSERT_EQ(t.link().byteCount, 40);
 
     SendReadRequest(host);
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress1));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.link().byteCount, 40);
 
     Deliver(host, Bytes(reply.begin() + 40, reply.end()));
@@ -185,7 +185,7 @@ TEST_F(ConnectionTest, ReadRequestGoesToTheChosenDeviceIdWithoutStoringIt) {
 
     SendReadRequest(host);
 
-    EXPECT_THAT(port.sent, ElementsAre(kReadAddress2));
+    EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress2));
     EXPECT_EQ(t.store.writes.size(), 2u);
 }
 
@@ -235,13 +235,14 @@ TEST(TextCommands, PasswordAlwaysGoesOutAndTheReadFollowsOnlyOnAGreenLamp) {
         SCOPED_TRACE(situation.name);
         TestHost t;
         situation.reach(t);
+        t.port.isOpen = true;  // a closed port drops what it is given; keep it open to see what the handler sends
         t.port.sent.clear();
         t.window.SetContent(control::kPasswordBox, "3851");
 
         OnSendPasswordClicked(t.host);
 
         const std::vector<Bytes> expected =
-            situation.green ? std::vector<Bytes>{kPassword3851, kReadAddress1} : std::vector<Bytes>{kPassword3851};
+            situation.green ? std::vector<Bytes>{kPassword3851, kReadRequestAddress1} : std::vector<Bytes>{kPassword3851};
         EXPECT_EQ(t.port.sent, expected);
         EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     }
@@ -355,7 +356,7 @@ TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {
     TestHost t;
     Connect(t);
     SendReadRequest(t.host);
-    Deliver(t.host, {0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: never completes a frame
+    Deliver(t.host, kIllegalAddressException);  // never completes a frame
     OnResponseTimeout(t.host);
     SendReadRequest(t.host);
     EXPECT_EQ(t.link().rejectedReplies, 1);

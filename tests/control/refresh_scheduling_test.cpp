@@ -10,14 +10,13 @@
 
 #include "interfaces/control_names.h"
 #include "tests/fakes/user_actions.h"
+#include "tests/support/frames.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-const Bytes kWrite100ToRegister4{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
 
 // --- the period typed in seconds ---
 
@@ -101,7 +100,7 @@ TEST_F(AutoRefreshTest, EachTickIsAReadRequestBehindTheLampGate) {
     t.window.SetContent(control::kReceiveBuffer, "9,");
     OnAutoRefreshTimer(t.host);
 
-    EXPECT_THAT(t.port.sent, ElementsAre(kReadAddress1));
+    EXPECT_THAT(t.port.sent, ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
 }
@@ -147,10 +146,10 @@ TEST_F(ReadBackTest, AnAnswerBeforeTheTimerLetsOneReadOutAndNoneAfterTheDelay) {
     OnPostEditTimer(t.host);
 
     EXPECT_THAT(t.window.delays, ElementsAre(200));
-    EXPECT_THAT(atDelay.sent, ElementsAre(kReadAddress1));
+    EXPECT_THAT(atDelay.sent, ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(atDelay.postEditPeriod, 0);
     EXPECT_EQ(atDelay.autoRefreshPeriod, 0);
-    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadAddress1));
+    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.link().receivePaused, 0);
     EXPECT_THAT(t.window.At(control::kAutoRefreshTimer).periods, ElementsAre(3000, 0, 3000));
 
@@ -169,7 +168,7 @@ TEST_F(ReadBackTest, NoAnswerYetPostponesTheReadBackUntilTheWritesTimeIsUp) {
 
     OnResponseTimeout(t.host);
     OnPostEditTimer(t.host);
-    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadAddress1));
+    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 0);
     EXPECT_EQ(t.link().receivePaused, 0);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 3000);
@@ -182,7 +181,7 @@ TEST_F(ReadBackTest, AutoRefreshStaysOffWhenTheBoxWasUncheckedMeanwhile) {
 
     OnPostEditTimer(t.host);
 
-    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadAddress1));
+    EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "interfaces/control_names.h"
 #include "control/refresh_scheduling.h"
 #include "tests/fakes/user_actions.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -18,9 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-const Bytes kReadAddress7{0x07, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x79};
-const Bytes kWrite100ToRegister4{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
 
 // Connected to address 1 with the table read: register 0 holds 1, register 4
 // holds 1234 ("01234"), the lamp is green.
@@ -146,23 +144,24 @@ TEST_F(EditingTest, NothingIsWrittenWithoutAConfirmedEditOrOutsideThePause) {
     TypeTitle(t, 4, "100");
     SendReadRequest(host);
     OnListFocus(host);
-    EXPECT_THAT(Sent(), ElementsAre(kReadAddress1));
+    EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1));
     EXPECT_THAT(t.window.At(control::kPostEditTimer).periods, IsEmpty());
     EXPECT_EQ(t.link().writePending, 1);
 
     OnCurrentItemChanged(host);
-    EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4));
+    EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4));
 }
 
 TEST_F(EditingTest, TheWriteGoesOutWhateverTheLampShows) {
     SendReadRequest(host);  // red: no answer yet
     EditAndLeave(4, "100");
-    EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4));
+    EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4));
 
     OnConnectClicked(host);  // gray: disconnected
     t.window.rows[4][0] = "01234";  // as the table showed before
+    t.port.isOpen = true;    // a closed port drops what it is given; keep it open to see what the handler sends
     EditAndLeave(4, "100");
-    EXPECT_THAT(Sent(), ElementsAre(kReadAddress1, kWrite100ToRegister4, kWrite100ToRegister4));
+    EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4, kWrite100ToRegister4));
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
 }
 
@@ -230,7 +229,7 @@ TEST_F(EditingTest, NewAddressIsWrittenToTheOldOneAndReadBackFromTheNewOne) {
     Deliver(host, {0x07});  // the meter answers from its new address
     OnPostEditTimer(host);
 
-    EXPECT_EQ(Sent().back(), kReadAddress7);
+    EXPECT_EQ(Sent().back(), kReadRequestAddress7);
 }
 
 // --- titles that are no number ---
@@ -256,7 +255,7 @@ TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100);
 
     OnPostEditTimer(host);
-    EXPECT_THAT(Sent(), ElementsAre(kReadAddress1));
+    EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.link().receivePaused, 0);
 }
 

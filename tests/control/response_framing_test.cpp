@@ -6,6 +6,7 @@
 #include "control/connection.h"
 #include "link/request_frames.h"
 #include "tests/fakes/test_host.h"
+#include "tests/support/frames.h"
 #include "tests/support/replies.h"
 
 namespace {
@@ -94,8 +95,7 @@ TEST_F(Framing, AReplyArrivingInPiecesIsOneFrame) {
 TEST_F(Framing, WhilePausedBytesOnlyTurnTheLampGreen) {
     Give({9, 9});
     t.link().receivePaused = 1;
-    const Bytes writeAnswer{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
-    for (std::uint8_t b : writeAnswer) {
+    for (std::uint8_t b : kWrite100ToRegister4) {  // the meter echoes a write as its answer
         t.window.SetColour(control::kLamp, LampRed);
         OnByteReceived(t.host, b);
         EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
@@ -116,7 +116,7 @@ TEST_F(Framing, StaleEntriesLeftInFrontSpoilTheNextReply) {
 }
 
 TEST_F(Framing, AReadRequestDiscardsAnUnfinishedReply) {
-    Give({0x01, 0x83, 0x02, 0xC0, 0xF1});  // exception reply: illegal data address
+    Give(kIllegalAddressException);
     EXPECT_EQ(t.link().byteCount, 5);
     OnResponseTimeout(t.host);  // the rest never comes
     SendReadRequest(t.host);

@@ -15,9 +15,14 @@ void FakeSerialPort::Close() {
     isOpen = false;
 }
 
-void FakeSerialPort::Send(std::span<const std::uint8_t> bytes) { sent.emplace_back(bytes.begin(), bytes.end()); }
+// A closed port puts nothing on the line, as the real ones do.
+void FakeSerialPort::Send(std::span<const std::uint8_t> bytes) {
+    if (isOpen) sent.emplace_back(bytes.begin(), bytes.end());
+}
 
-void FakeSerialPort::SendText(std::string_view text) { sent.push_back(ToGbk(text)); }
+void FakeSerialPort::SendText(std::string_view text) {
+    if (isOpen) sent.push_back(ToGbk(text));
+}
 
 std::string FakeSerialPort::DeviceName() const {
     return device.empty() ? "/dev/fake" + DecimalText(portNumber) : device;

@@ -27,7 +27,7 @@ public:
     bool isOpen = false;
     int openCalls = 0;
     int closeCalls = 0;
-    std::vector<Bytes> sent;  // every Send and SendText (as GBK bytes), in order
+    std::vector<Bytes> sent;  // every Send and SendText (as GBK bytes) while open, in order
 };
 
 // Hands each byte to OnByteReceived, as the real port does.

@@ -1,14 +1,32 @@
 #include "tests/fakes/fake_window.h"
 
-#include <cstdint>
-#include <stdexcept>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "interfaces/control_names.h"
-#include "app/window_layout.h"
+
+namespace {
+
+using enum ControlKind;
+
+// The kinds that have a text, a tooltip: as the real windows' widgets do.
+constexpr std::initializer_list<ControlKind> kWithText = {Label, PushButton, CheckBox, EditBox, PasswordBox,
+                                                          MultiLineEditBox};
+constexpr std::initializer_list<ControlKind> kVisible = {Label,       PushButton, CheckBox, EditBox,  PasswordBox,
+                                                         MultiLineEditBox, DropDownList, Lamp, ListView};
+
+[[noreturn]] void Fail(std::string_view name, const char* what) {
+    std::fprintf(stderr, "fake window: %s %.*s\n", what, static_cast<int>(name.size()), name.data());
+    std::abort();
+}
+
+}  // namespace
 
 FakeWindow::FakeWindow() {
     for (const ControlLayout& entry : WindowControls()) {
         Control c;
+        c.kind = entry.kind;
         c.text = entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text);
         c.items = ListItems(entry.name);
         if (!c.items.empty()) c.selected = InitialSelection(entry.name);
@@ -17,11 +35,8 @@ FakeWindow::FakeWindow() {
 }
 
 FakeWindow::Control& FakeWindow::At(std::string_view name) {
-    auto& cached = recent_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 4) % recent_.size()];
-    if (cached.first.data() == name.data() && cached.first.size() == name.size()) return *cached.second;
     auto it = controls_.find(name);
-    if (it == controls_.end()) throw std::out_of_range("no control named " + std::string(name));
-    cached = {name, &it->second};
+    if (it == controls_.end()) Fail(name, "has no control");
     return it->second;
 }
 
@@ -29,44 +44,55 @@ const FakeWindow::Control& FakeWindow::At(std::string_view name) const {
     return const_cast<FakeWindow*>(this)->At(name);
 }
 
-std::string FakeWindow::Caption(std::string_view control) const { return At(control).text; }
-void FakeWindow::SetCaption(std::string_view control, std::string_view text) { At(control).text = text; }
+FakeWindow::Control& FakeWindow::Of(std::string_view name, std::initializer_list<ControlKind> kinds) {
+    Control& c = At(name);
+    if (std::find(kinds.begin(), kinds.end(), c.kind) == kinds.end()) Fail(name, "has no such operation on");
+    return c;
+}
+
+const FakeWindow::Control& FakeWindow::Of(std::string_view name, std::initializer_list<ControlKind> kinds) const {
+    return const_cast<FakeWindow*>(this)->Of(name, kinds);
+}
+
+std::string FakeWindow::Caption(std::string_view control) const { return Of(control, kWithText).text; }
+void FakeWindow::SetCaption(std::string_view control, std::string_view text) { Of(control, kWithText).text = text; }
 
 std::string FakeWindow::CurrentText(std::string_view control) const {
-    const Control& c = At(control);
+    const Control& c = Of(control, {DropDownList});
     return c.selected >= 0 ? c.items.at(static_cast<size_t>(c.selected)) : std::string();
 }
 
-int FakeWindow::SelectedIndex(std::string_view control) const { return At(control).selected; }
+int FakeWindow::SelectedIndex(std::string_view control) const { return Of(control, {DropDownList}).selected; }
 
 void FakeWindow::SetSelectedIndex(std::string_view control, int index) {
-    Control& c = At(control);
+    Control& c = Of(control, {DropDownList});
     c.selected = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
 }
 
-std::string FakeWindow::Content(std::string_view control) const { return At(control).text; }
-void FakeWindow::SetContent(std::string_view control, std::string_view text) { At(control).text = text; }
-bool FakeWindow::Checked(std::string_view control) const { return At(control).checked; }
-void FakeWindow::SetChecked(std::string_view control, bool checked) { At(control).checked = checked; }
+std::string FakeWindow::Content(std::string_view control) const { return Of(control, kWithText).text; }
+void FakeWindow::SetContent(std::string_view control, std::string_view text) { Of(control, kWithText).text = text; }
+void FakeWindow::AppendContent(std::string_view control, std::string_view text) { Of(control, kWithText).text += text; }
+bool FakeWindow::Checked(std::string_view control) const { return Of(control, {CheckBox}).checked; }
+void FakeWindow::SetChecked(std::string_view control, bool checked) { Of(control, {CheckBox}).checked = checked; }
 
 void FakeWindow::SetTimerPeriod(std::string_view control, int milliseconds) {
-    Control& c = At(control);
+    Control& c = Of(control, {Timer});
     c.period = milliseconds;
     c.periods.push_back(milliseconds);
 }
 
-std::uint32_t FakeWindow::Colour(std::string_view control) const { return At(control).colour; }
-void FakeWindow::SetColour(std::string_view control, std::uint32_t colour) { At(control).colour = colour; }
+std::uint32_t FakeWindow::Colour(std::string_view control) const { return Of(control, {Lamp}).colour; }
+void FakeWindow::SetColour(std::string_view control, std::uint32_t colour) { Of(control, {Lamp}).colour = colour; }
 
 void FakeWindow::DeleteRow(std::string_view list, int row) {
-    At(list);
+    Of(list, {ListView});
     if (row < 0 || row >= static_cast<int>(rows.size())) return;
     spareRows_.push_back(std::move(rows[static_cast<size_t>(row)]));
     rows.erase(rows.begin() + row);
 }
 
 void FakeWindow::InsertRow(std::string_view list, int row, std::string_view title) {
-    At(list);
+    Of(list, {ListView});
     if (row < 0 || row > static_cast<int>(rows.size())) row = static_cast<int>(rows.size());
     if (spareRows_.empty()) {
         rows.insert(rows.begin() + row, Row(std::string(title)));
@@ -78,17 +104,17 @@ void FakeWindow::InsertRow(std::string_view list, int row, std::string_view titl
 }
 
 void FakeWindow::SetCellText(std::string_view list, int row, int column, std::string_view text) {
-    At(list);
+    Of(list, {ListView});
     rows.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = text;
 }
 
 std::string FakeWindow::RowTitle(std::string_view list, int row) const {
-    At(list);
+    Of(list, {ListView});
     if (row < 0 || row >= static_cast<int>(rows.size())) return {};
     return rows[static_cast<size_t>(row)][0];
 }
 
-void FakeWindow::SetToolTip(std::string_view control, std::string_view text) { At(control).toolTip = text; }
+void FakeWindow::SetToolTip(std::string_view control, std::string_view text) { Of(control, kVisible).toolTip = text; }
 
 void FakeWindow::Delay(int milliseconds) {
     delays.push_back(milliseconds);

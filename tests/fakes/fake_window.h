@@ -1,19 +1,25 @@
 #pragma once
 // In-memory window: each control's state kept by name, starting as the main
-// window's layout gives it; delays and timer periods are recorded.
+// window's layout gives it; delays and timer periods are recorded. Like the
+// real windows, it aborts on a name outside the layout or an operation that
+// the control's kind lacks.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "interfaces/window.h"
+#include "app/window_layout.h"
 
 class FakeWindow : public Window {
 public:
     struct Control {
+        ControlKind kind = ControlKind::Label;
         std::string text;  // caption or content
         std::vector<std::string> items;
         int selected = -1;
@@ -57,6 +63,7 @@ public:
     void SetSelectedIndex(std::string_view control, int index) override;
     std::string Content(std::string_view control) const override;
     void SetContent(std::string_view control, std::string_view text) override;
+    void AppendContent(std::string_view control, std::string_view text) override;
     bool Checked(std::string_view control) const override;
     void SetChecked(std::string_view control, bool checked) override;
     void SetTimerPeriod(std::string_view control, int milliseconds) override;
@@ -70,7 +77,7 @@ public:
     void Delay(int milliseconds) override;
     void EnableVisualStyles() override { visualStyles = true; }
 
-    // Test access.
+    // Test access; any kind.
     Control& At(std::string_view name);
     const Control& At(std::string_view name) const;
     int Period(std::string_view timer) const { return At(timer).period; }
@@ -81,14 +88,22 @@ public:
     bool visualStyles = false;
 
 private:
+    // The names are short and differ in their length or last bytes, so those
+    // hash them well, several times faster than hashing every byte; every
+    // lookup still compares the whole name.
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        size_t operator()(std::string_view name) const {
+            std::uint64_t tail = 0;
+            const size_t n = name.size() < sizeof tail ? name.size() : sizeof tail;
+            std::memcpy(&tail, name.data() + name.size() - n, n);
+            return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ULL) >> 29);
+        }
     };
+    // The control, which must be of one of `kinds`.
+    Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds);
+    const Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds) const;
+
     std::unordered_map<std::string, Control, NameHash, std::equal_to<>> controls_;
-    // The logic names controls by the same few constants over and over; a
-    // cache keyed by the name's address skips hashing them (the map's nodes
-    // never move).
-    std::array<std::pair<std::string_view, Control*>, 32> recent_{};
     std::vector<Row> spareRows_;  // deleted rows, reused by the next inserts
 };

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "tests/support/frames.h"
+
 namespace {
 
 Bytes Ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -27,8 +29,8 @@ struct ReadCase {
 TEST(BuildReadRequest, ReadsFiftyRegistersFromAddressZero) {
     const ReadCase cases[] = {
         //  addr  fn    start       count       crc lo crc hi
-        {1, {0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F}},
-        {2, {0x02, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x2C}},
+        {1, kReadRequestAddress1},
+        {2, kReadRequestAddress2},
         {50, {0x32, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC1, 0xDC}},
     };
     for (const ReadCase& c : cases) {
@@ -48,7 +50,7 @@ struct WriteCase {
 TEST(BuildWriteRequest, PutsRegisterAndValueHighByteFirst) {
     const WriteCase cases[] = {
         //               addr  fn    reg hi reg lo val hi val lo crc lo crc hi
-        {1, 4, 100, {0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0}},
+        {1, 4, 100, kWrite100ToRegister4},
         {1, 0, 2, {0x01, 0x06, 0x00, 0x00, 0x00, 0x02, 0x08, 0x0B}},
         {1, 49, 65535, {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
     };
@@ -80,7 +82,7 @@ TEST(BuildRequests, EachBuildReplacesTheLastFrameWhole) {
     LinkState link;
     BuildWriteRequest(link, 1, 4, 100);
     BuildReadRequest(link, 1);
-    EXPECT_EQ(*link.requestFrame, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F}));
+    EXPECT_EQ(*link.requestFrame, kReadRequestAddress1);
     EXPECT_EQ(link.crcInput, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32}));
 }
 

@@ -10,11 +10,11 @@
 #include "link/link_state.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/qt/pty_pair.h"
+#include "tests/support/frames.h"
 #include "tests/support/replies.h"
 
 namespace {
 
-const Bytes kReadRequest{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
 
 class SerialLineTest : public ProgramTest {
 protected:
@@ -50,7 +50,7 @@ protected:
     void FillTable() {
         Connect();
         Click(control::kReadButton);
-        ASSERT_EQ(meter_.Receive(8), kReadRequest);
+        ASSERT_EQ(meter_.Receive(8), kReadRequestAddress1);
         meter_.Write(ReadReply(Distinct()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return TableShows(Distinct()); }, 5000));
     }
@@ -72,7 +72,7 @@ protected:
 TEST_F(SerialLineTest, ReplyBytesReachTheTableInOrder) {
     Connect();
     Click(control::kReadButton);
-    EXPECT_EQ(meter_.Receive(8), kReadRequest);
+    EXPECT_EQ(meter_.Receive(8), kReadRequestAddress1);
     const Bytes reply = ReadReply(Distinct());
     // In pieces, as a slow line delivers them.
     meter_.Write(Bytes(reply.begin(), reply.begin() + 40));
@@ -104,7 +104,7 @@ TEST_F(SerialLineTest, ConfirmedEditPutsTheExactWriteFrameOnTheLine) {
         EXPECT_EQ(window().RowTitle(control::kRegisterList, c.row), c.typed);
         // The meter answers the write, and the read-back after it gets an answer too.
         meter_.Write(Bytes(8, 0));
-        EXPECT_EQ(meter_.Receive(8), kReadRequest);
+        EXPECT_EQ(meter_.Receive(8), kReadRequestAddress1);
         meter_.Write(ReadReply(Distinct()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return TableShows(Distinct()); }, 5000));
     }
@@ -116,7 +116,7 @@ TEST_F(SerialLineTest, EscapeWritesNothing) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
     // What goes out first after the edit is the read-back, no write before it.
-    EXPECT_EQ(meter_.Receive(8), kReadRequest);
+    EXPECT_EQ(meter_.Receive(8), kReadRequestAddress1);
     EXPECT_EQ(window().RowTitle(control::kRegisterList, 9), "09007");
 }
 
