@@ -55,11 +55,10 @@ googletest() {
   cmake --build "$build/googletest-build" -j"$jobs" --target install >/dev/null
 }
 
+# The windows preset (build-win, the MinGW toolchain) and where GoogleTest is.
 configure() {
   googletest
-  cmake -G Ninja -S "$root" -B "$build" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DQAVN_CORE_ONLY=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+  (cd "$root" && cmake --preset windows -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null)
 }
 
 build_release() {

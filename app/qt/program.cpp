@@ -1,8 +1,12 @@
 #include "app/qt/program.h"
 
+#include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
 
 #include "interfaces/control_names.h"
 #include "app/qt/event_table.h"
@@ -16,6 +20,42 @@ LinkState InitialisedGlobals() {
     LinkState link;
     InitGlobals(link);
     return link;
+}
+
+// The exit code when the command line asks for help, the version or something
+// unknown; nothing when the window is to open.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    CLI::App command_line{
+        "Reads and writes the registers of a QAVN_M30517 battery coulomb meter over a serial line "
+        "(Modbus RTU). The window opens with no option.",
+        "qavn_meter_host"};
+    command_line.set_version_flag("--version", "qavn_meter_host " QAVN_VERSION);
+    command_line.footer(
+        "Environment:\n"
+        "  QAVN_PASSWORD     the device password sent by the password command (default 3851)\n"
+        "  XDG_CONFIG_HOME   where QAVN_30517.ini (remembered settings, COM port devices) lives\n"
+        "  QT_QPA_PLATFORM   offscreen runs the window without a display");
+    try {
+        command_line.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = command_line.exit(e);  // prints help, the version or what was wrong
+        return code == 0 ? 0 : 2;
+    }
+    return std::nullopt;
+}
+
+// Qt aborts with a message about platform plugins when there is no display;
+// say what is missing instead.
+bool DisplayMissing() {
+#ifdef Q_OS_LINUX
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
 }
 
 }  // namespace
@@ -34,7 +74,14 @@ Program::~Program() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    if (const auto exit_code = AnswerCommandLine(argc, argv)) return *exit_code;
+    if (DisplayMissing()) {
+        std::cerr << "qavn_meter_host: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a "
+                     "desktop session, or with xvfb-run.\n";
+        return 1;
+    }
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName("qavn_meter_host");  // lets the desktop pair the window with its menu entry
     Program program;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         program.window().FitInto(screen->availableGeometry());

@@ -29,5 +29,7 @@ private:
     QObject* bindings_;
 };
 
-// Start-up, the event loop until the window is closed, shut-down; exit code 0.
+// Answers --help and --version (0) and an unknown option (2) without opening a
+// window, refuses to start with no display (1); otherwise start-up, the event
+// loop until the window is closed, shut-down, and exit code 0.
 int ProgramMain(int argc, char** argv);
