@@ -267,6 +267,7 @@ void ShowLampState(Host& host) {
         text += "\nConnected again by itself at " + ClockText(*link.reconnectedAt) + " after the device came back.";
     }
     if (!link.settingsProblem.empty()) text += "\n" + link.settingsProblem;
+    if (!link.recordingNote.empty()) text += "\n" + link.recordingNote;
     text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
     host.window.SetToolTip(control::kLamp, text);
 }

@@ -48,6 +48,7 @@ struct LinkState {
     std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;  // plain words on a failed open or a lost device; "" when none
     std::string settingsProblem;  // why the remembered settings could not be read or saved; "" when none
+    std::string recordingNote;    // "Recording to FILE: N lines." while recording; "" when not
 };
 
 // Lamp colours, 0x00BBGGRR.

@@ -10,7 +10,9 @@
 
 #include "interfaces/control_names.h"
 #include "app/qt/event_table.h"
+#include "app/qt/line_feed.h"
 #include "app/qt/port_tool_tip.h"
+#include "app/qt/recording_menu.h"
 #include "app/qt/text.h"
 #include "control/startup.h"
 
@@ -64,12 +66,16 @@ Program::Program()
     : host_{InitialisedGlobals(), window_, port_, store_}, port_(store_), bindings_(new QObject(&window_)) {
     port_.setObjectName(ToQString(control::kSerialPort));
     BindEvents(window_, port_, host_, *bindings_);
+    FeedLineListeners(host_, window_, recording_);
+    BindRecordAction(window_, host_, recording_, *bindings_);
     KeepPortToolTip(window_.Control<QComboBox>(control::kPortNumber), store_);
     OnWindowCreated(host_);
 }
 
 Program::~Program() {
     delete bindings_;
+    host_.listeners = {};
+    StopRecording(recording_);
     FreeGlobals(host_.link);
 }
 

@@ -8,21 +8,25 @@
 #include "app/qt/qt_serial_port.h"
 #include "app/qt/qt_window.h"
 #include "control/host.h"
+#include "control/recording.h"
 
 class Program {
 public:
     // InitGlobals, then the window with its controls, its events bound, and
     // OnWindowCreated before any other event.
     Program();
-    // No handler runs after this: the bindings go first, then FreeGlobals.
+    // No handler runs after this: the bindings go first, then the recording
+    // ends (its lines are whole already), then FreeGlobals.
     ~Program();
 
     QtWindow& window() { return window_; }
     QtSerialPort& port() { return port_; }
     Host& host() { return host_; }
+    Recording& recording() { return recording_; }
 
 private:
     Host host_;  // first: InitGlobals runs before anything else is built
+    Recording recording_;
     IniSettingsStore store_;
     QtSerialPort port_;
     QtWindow window_;

@@ -24,7 +24,6 @@ void InstallTrendWindow(QtWindow& window) {
     showTrend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     window.addAction(showTrend);  // so that Ctrl+T works without the menu open
     QAction* record = NewAction(window, "recordAction", QStringLiteral("开始记录…"));
-    record->setEnabled(false);
     QAction* showTraffic = NewAction(window, "showTrafficAction", QStringLiteral("通信记录…"));
     QObject::connect(showTrend, &QAction::triggered, trend, &TrendWindow::ShowTrend);
     QObject::connect(showTraffic, &QAction::triggered, trend, &TrendWindow::ShowTraffic);

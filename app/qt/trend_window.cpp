@@ -121,8 +121,13 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     tabs_ = new QTabWidget(this);
     tabs_->addTab(TrendPage(chart_, ticks_, readout_, span, pause), QStringLiteral("趋势图"));
     tabs_->addTab(TrafficPage(trafficList_, copy, save), QStringLiteral("通信记录"));
+    recordingStatus_ = new QLabel(this);
+    recordingStatus_->setObjectName(QStringLiteral("recordingStatus"));
+    recordingStatus_->setWordWrap(true);
+    recordingStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
+    layout->addWidget(recordingStatus_);
 
     connect(ticks_, &QListWidget::itemChanged, this, &TrendWindow::OnTickChanged);
     connect(span, &QComboBox::currentIndexChanged, this, &TrendWindow::OnSpanChosen);
@@ -198,6 +203,8 @@ void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::ui
 }
 
 void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
+
+void TrendWindow::ShowRecordingStatus(const QString& text) { recordingStatus_->setText(text); }
 
 void TrendWindow::ShowTrend() { ShowTab(kTrendTab); }
 

@@ -36,6 +36,9 @@ public:
     void ShowTrend();
     void ShowTraffic();
 
+    // The recording's file, lines and last time, or why it stopped, as the core words it.
+    void ShowRecordingStatus(const QString& text);
+
     // The chart as it is painted at the present size.
     Chart CurrentChart() const;
 
@@ -60,6 +63,7 @@ private:
     TrendChart* chart_ = nullptr;
     QListWidget* ticks_ = nullptr;
     QLabel* readout_ = nullptr;
+    QLabel* recordingStatus_ = nullptr;
     TrafficRows* traffic_ = nullptr;
     QTreeView* trafficList_ = nullptr;
 };

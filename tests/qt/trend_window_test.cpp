@@ -71,7 +71,7 @@ TEST_F(TrendMenuTest, TheTablesContextMenuOpensTheTrendAndTheTraffic) {
     std::vector<std::string> entries;
     for (QAction* action : menu.actions()) entries.push_back(action->text().toStdString());
     EXPECT_THAT(entries, ElementsAre("趋势图…", "开始记录…", "通信记录…"));
-    EXPECT_FALSE(menu.actions()[1]->isEnabled());
+    EXPECT_TRUE(menu.actions()[1]->isEnabled());
     EXPECT_FALSE(Trend().isVisible());
 
     Choose(menu, 0);

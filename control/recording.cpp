@@ -1,0 +1,107 @@
+#include "control/recording.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "link/number_texts.h"
+
+namespace {
+
+// What the file holds already, as far as the header goes. A device or a pipe
+// (not a regular file) holds nothing to keep.
+std::string ExistingStart(const std::string& path, size_t length) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string start(length, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(length));
+    start.resize(static_cast<size_t>(in.gcount()));
+    return start;
+}
+
+// One write of the whole text, then a flush: a line lands whole or fails.
+bool WriteWhole(std::ofstream& file, const std::string& text) {
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    return file.good();
+}
+
+void StopWithReason(Recording& recording, std::string reason) {
+    recording.stopReason = std::move(reason);
+    StopRecording(recording);
+}
+
+std::string LinesText(std::int64_t lines) { return DecimalText(lines) + (lines == 1 ? " line" : " lines"); }
+
+}  // namespace
+
+bool IsRecording(const Recording& recording) { return !recording.path.empty(); }
+
+std::string StartRecording(Recording& recording, const std::string& path, const std::string& header) {
+    StopRecording(recording);
+    const std::string existing = ExistingStart(path, kUtf8ByteOrderMark.size() + header.size());
+    const OutputStart start = StartOfOutput(existing, header);
+    if (start == OutputStart::Refuse) {
+        return "Not recording to " + path +
+               ": the file holds something other than a recording of this meter. Choose a new file name.";
+    }
+    recording.file.open(path, std::ios::binary | std::ios::app);
+    if (!recording.file.is_open()) {
+        recording.file.clear();
+        return "Could not open " + path + " for writing. Choose a folder you may write to.";
+    }
+    if (start == OutputStart::WriteHeader && !WriteWhole(recording.file, std::string(kUtf8ByteOrderMark) + header)) {
+        recording.file.close();
+        recording.file.clear();
+        return "Could not write to " + path + ": the disk may be full. Free some space or choose another disk.";
+    }
+    recording.path = path;
+    recording.lines = 0;
+    recording.lastLineAt.reset();
+    recording.stopReason.clear();
+    return {};
+}
+
+void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply& reply) {
+    if (!IsRecording(recording)) return;
+    // Writing to a file removed from its folder would succeed and keep nothing.
+    std::error_code error;
+    if (!std::filesystem::exists(recording.path, error)) {
+        StopWithReason(recording, "Recording stopped: " + recording.path + " was removed after " +
+                                      LinesText(recording.lines) + ". Start a new recording.");
+        return;
+    }
+    if (!WriteWhole(recording.file, CsvLine(time, reply))) {
+        StopWithReason(recording, "Recording stopped: writing to " + recording.path + " failed after " +
+                                      LinesText(recording.lines) +
+                                      "; the disk may be full. Free some space and start a new recording.");
+        return;
+    }
+    recording.lines += 1;
+    recording.lastLineAt = time;
+}
+
+void StopRecording(Recording& recording) {
+    if (recording.file.is_open()) recording.file.close();
+    recording.file.clear();
+    recording.path.clear();
+}
+
+std::string RecordingNote(const Recording& recording) {
+    if (!IsRecording(recording)) return {};
+    return "Recording to " + recording.path + ": " + LinesText(recording.lines) + ".";
+}
+
+std::string RecordingStatus(const Recording& recording) {
+    if (IsRecording(recording)) {
+        std::string text = "正在记录到 " + recording.path + "\n已写 " + DecimalText(recording.lines) + " 行";
+        if (recording.lastLineAt) text += "，最后一行 " + IsoTimeText(*recording.lastLineAt);
+        return text;
+    }
+    if (!recording.stopReason.empty()) return "记录已停止。" + recording.stopReason;
+    return "没有在记录";
+}
+
+std::string RecordActionCaption(const Recording& recording) {
+    return IsRecording(recording) ? "停止记录" : "开始记录…";
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Recording the replies shown to a CSV file, in the reader's format, so that
+// the same tools read both. One line per reply, written whole and flushed, so
+// that whatever ends the program leaves only whole lines behind. A write that
+// fails stops the recording and keeps the reason in plain words.
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "control/reading_csv.h"
+
+struct Recording {
+    std::string path;  // the file being written; "" when not recording
+    std::ofstream file;
+    std::int64_t lines = 0;               // readings written since it started
+    std::optional<LocalTime> lastLineAt;  // the time of the last of them
+    std::string stopReason;               // why it stopped by itself; "" when it did not
+};
+
+bool IsRecording(const Recording& recording);
+
+// Starts recording to `path`: a new or empty file gets the byte order mark
+// and `header` (CsvHeader of the register map); a file that starts with the
+// same header is appended to; anything else is left alone. Returns "" once
+// recording, or why not in plain words with what to do.
+std::string StartRecording(Recording& recording, const std::string& path, const std::string& header);
+
+// Appends the reply's line while recording; nothing otherwise. A failed write,
+// or the file gone from its folder, stops the recording with stopReason set.
+void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply& reply);
+
+// Closes the file; the lines written stay as they are.
+void StopRecording(Recording& recording);
+
+// For the lamp's tooltip: "Recording to FILE: N lines." or "" when not recording.
+std::string RecordingNote(const Recording& recording);
+// For the trend window: the file, the lines and the time of the last one; or
+// why a recording stopped by itself; or that none is going on.
+std::string RecordingStatus(const Recording& recording);
+// The menu entry that starts or stops it.
+std::string RecordActionCaption(const Recording& recording);

@@ -1,0 +1,183 @@
+#include "control/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "registers/register_map.h"
+#include "tests/support/decoded_replies.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MapTables {
+    std::vector<std::string> units = SplitTableText(kUnitText);
+    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
+    std::vector<std::string> remarks = SplitTableText(kRemarkText);
+    RegisterTables tables{units, decimals, remarks};
+};
+
+const std::string kBom(kUtf8ByteOrderMark);
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class RecordingTest : public testing::Test {
+protected:
+    RecordingTest() {
+        folder_ = fs::temp_directory_path() /
+                  ("recording_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    ~RecordingTest() override {
+        StopRecording(recording_);
+        fs::remove_all(folder_);
+    }
+
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+    const std::string header_ = CsvHeader(MapTables().tables);
+    const DecodedReply first_ = DecodeWithBuiltInMap(PackDischarging(0));
+    const DecodedReply second_ = DecodeWithBuiltInMap(PackDischarging(60));
+    const LocalTime at1_{2026, 12, 13, 22, 14, 50, 123, 60};
+    const LocalTime at2_{2026, 12, 13, 22, 14, 51, 9, 60};
+    fs::path folder_;
+    Recording recording_;
+};
+
+TEST_F(RecordingTest, ANewFileGetsTheHeaderThenOneFlushedLinePerReply) {
+    const std::string path = Path("run.csv");
+    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    EXPECT_TRUE(IsRecording(recording_));
+    EXPECT_EQ(FileText(path), kBom + header_) << "the header is on disk before the first reply";
+
+    RecordReply(recording_, at1_, first_);
+    // Read while still recording: each line is on disk as soon as it is recorded.
+    EXPECT_EQ(FileText(path), kBom + header_ + CsvLine(at1_, first_));
+    RecordReply(recording_, at2_, second_);
+    EXPECT_EQ(FileText(path), kBom + header_ + CsvLine(at1_, first_) + CsvLine(at2_, second_));
+
+    EXPECT_EQ(recording_.lines, 2);
+    EXPECT_EQ(RecordingNote(recording_), "Recording to " + path + ": 2 lines.");
+    const std::string status = RecordingStatus(recording_);
+    EXPECT_NE(status.find(path), std::string::npos) << status;
+    EXPECT_NE(status.find("2 行"), std::string::npos) << status;
+    EXPECT_NE(status.find("2026-12-13T22:14:51.009+01:00"), std::string::npos) << status;
+    EXPECT_EQ(RecordActionCaption(recording_), "停止记录");
+
+    StopRecording(recording_);
+    EXPECT_FALSE(IsRecording(recording_));
+    EXPECT_EQ(RecordingNote(recording_), "");
+    EXPECT_EQ(RecordActionCaption(recording_), "开始记录…");
+    RecordReply(recording_, at1_, first_);
+    EXPECT_EQ(FileText(path), kBom + header_ + CsvLine(at1_, first_) + CsvLine(at2_, second_))
+        << "nothing is written once stopped";
+}
+
+TEST_F(RecordingTest, AnExistingFileIsAppendedToOnlyWhenItHoldsTheSameHeader) {
+    struct Case {
+        const char* name;
+        std::string existing;
+        bool refused;
+        std::string startAfter;  // the file once started, before any reply
+    };
+    const std::string earlier = CsvLine(at1_, first_);
+    const Case cases[] = {
+        {"empty", "", false, kBom + header_},
+        {"our recording", kBom + header_ + earlier, false, kBom + header_ + earlier},
+        {"ours without the mark", header_ + earlier, false, header_ + earlier},
+        {"someone else's table", "name,value\r\n", true, "name,value\r\n"},
+        {"our header cut short", kBom + header_.substr(0, 40), true, kBom + header_.substr(0, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("existing.csv");
+        WriteFile(path, c.existing);
+        const std::string reason = StartRecording(recording_, path, header_);
+        EXPECT_EQ(FileText(path), c.startAfter);
+        if (c.refused) {
+            EXPECT_FALSE(IsRecording(recording_));
+            EXPECT_NE(reason.find(path), std::string::npos) << reason;
+            EXPECT_NE(reason.find("Choose a new file name"), std::string::npos) << reason;
+            continue;
+        }
+        ASSERT_EQ(reason, "");
+        RecordReply(recording_, at2_, second_);
+        EXPECT_EQ(FileText(path), c.startAfter + CsvLine(at2_, second_));
+        StopRecording(recording_);
+    }
+}
+
+TEST_F(RecordingTest, AStoppedRecordingStartedAgainOnTheSameFileGoesOnFromItsLastLine) {
+    const std::string path = Path("run.csv");
+    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    RecordReply(recording_, at1_, first_);
+    StopRecording(recording_);
+    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    EXPECT_EQ(recording_.lines, 0) << "the count is of this recording";
+    RecordReply(recording_, at2_, second_);
+    EXPECT_EQ(FileText(path), kBom + header_ + CsvLine(at1_, first_) + CsvLine(at2_, second_));
+}
+
+TEST_F(RecordingTest, AFileRemovedWhileRecordingStopsItWithTheReason) {
+    const fs::path inner = folder_ / "gone";
+    fs::create_directories(inner);
+    const std::string path = (inner / "run.csv").string();
+    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    RecordReply(recording_, at1_, first_);
+    fs::remove_all(inner);
+
+    RecordReply(recording_, at2_, second_);
+    EXPECT_FALSE(IsRecording(recording_));
+    EXPECT_EQ(recording_.lines, 1);
+    EXPECT_NE(recording_.stopReason.find(path + " was removed after 1 line"), std::string::npos)
+        << recording_.stopReason;
+    EXPECT_NE(RecordingStatus(recording_).find(recording_.stopReason), std::string::npos);
+    EXPECT_EQ(RecordingNote(recording_), "") << "the lamp no longer says it is recording";
+    EXPECT_FALSE(fs::exists(inner)) << "the next reply must not bring the file back";
+
+    // A new recording clears the old reason.
+    ASSERT_EQ(StartRecording(recording_, Path("next.csv"), header_), "");
+    EXPECT_EQ(recording_.stopReason, "");
+}
+
+TEST_F(RecordingTest, AWriteThatFailsStopsItWithTheReason) {
+    // /dev/full takes the open and fails every write, as a full disk does.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    Recording recording;
+    const std::string reason = StartRecording(recording, "/dev/full", header_);
+    EXPECT_FALSE(IsRecording(recording));
+    EXPECT_NE(reason.find("Could not write to /dev/full: the disk may be full"), std::string::npos) << reason;
+
+    // Failing after the header: the stream is made to fail as a full disk makes it.
+    const std::string path = Path("run.csv");
+    ASSERT_EQ(StartRecording(recording, path, header_), "");
+    recording.file.setstate(std::ios::badbit);
+    RecordReply(recording, at1_, first_);
+    EXPECT_FALSE(IsRecording(recording));
+    EXPECT_NE(recording.stopReason.find("writing to " + path + " failed after 0 lines"), std::string::npos)
+        << recording.stopReason;
+    EXPECT_EQ(FileText(path), kBom + header_);
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeOpenedIsSaidWithWhatToDo) {
+    const std::string reason = StartRecording(recording_, folder_.string(), header_);  // a folder
+    EXPECT_FALSE(IsRecording(recording_));
+    EXPECT_NE(reason.find("Could not open " + folder_.string()), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Choose a folder you may write to"), std::string::npos) << reason;
+}
+
+}  // namespace
