@@ -12,13 +12,13 @@
 enum class ControlKind {
     Label,
     DropDownList,
-    Lamp,        // a filled circle in the lamp colour
+    Lamp,  // a filled circle in the lamp colour
     PushButton,
     CheckBox,
-    EditBox,     // text left-aligned unless centred
+    EditBox,  // text left-aligned unless centred
     PasswordBox,
     MultiLineEditBox,
-    ListView,    // report style, five columns
+    ListView,  // report style, five columns
     Timer,
     SerialPort,
 };
@@ -29,7 +29,7 @@ struct ControlLayout {
     int left, top, width, height;  // client coordinates; 0 for non-visual ones
     std::string_view text;         // caption or initial content
     bool visible;
-    bool centred;                  // edit boxes: text centred
+    bool centred;  // edit boxes: text centred
 };
 
 enum class ColumnAlignment { Left, Centre, Right };

@@ -59,7 +59,11 @@ void ChartOfAFullDay(benchmark::State& state) {
 }  // namespace
 
 // Fixed iterations: every one adds to the series, and the day must not grow into a week.
-BENCHMARK(AddReplyToAFullDay)->Unit(benchmark::kMicrosecond)->Iterations(20000)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(AddReplyToAFullDay)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(ChartOfAFullDay)
     ->Arg(static_cast<int>(TimeSpan::TenMinutes))
     ->Arg(static_cast<int>(TimeSpan::All))

@@ -69,8 +69,8 @@ std::string TickText(double value, int decimals) {
 }
 
 TimeTicks NiceTimeTicks(double from, double to, int maxTicks) {
-    static constexpr std::array<double, 19> kSteps{1,    2,    5,    10,   15,    30,    60,    120,   300,  600,
-                                                   900,  1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800};
+    static constexpr std::array<double, 19> kSteps{1,   2,    5,    10,   15,    30,    60,    120,   300,   600,
+                                                   900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800};
     maxTicks = std::max(maxTicks, 1);
     double step = kSteps.front();
     for (size_t i = 0;; ++i) {

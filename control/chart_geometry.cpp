@@ -13,10 +13,14 @@ constexpr double kDefaultWindowSeconds = 60;
 
 double SpanSeconds(TimeSpan span) {
     switch (span) {
-        case TimeSpan::OneMinute: return 60;
-        case TimeSpan::TenMinutes: return 600;
-        case TimeSpan::OneHour: return 3600;
-        case TimeSpan::All: break;
+        case TimeSpan::OneMinute:
+            return 60;
+        case TimeSpan::TenMinutes:
+            return 600;
+        case TimeSpan::OneHour:
+            return 3600;
+        case TimeSpan::All:
+            break;
     }
     return 0;
 }
@@ -26,8 +30,9 @@ bool EarlierThan(const TrendSample& sample, double seconds) { return sample.seco
 // The samples with from <= t <= to.
 std::span<const TrendSample> InWindow(std::span<const TrendSample> samples, TimeRange time) {
     const auto begin = std::lower_bound(samples.begin(), samples.end(), time.from, EarlierThan);
-    const auto end = std::upper_bound(begin, samples.end(), time.to,
-                                      [](double seconds, const TrendSample& sample) { return seconds < sample.seconds; });
+    const auto end = std::upper_bound(begin, samples.end(), time.to, [](double seconds, const TrendSample& sample) {
+        return seconds < sample.seconds;
+    });
     return {begin, end};
 }
 
@@ -41,10 +46,14 @@ std::string CodeOf(int address) {
 
 std::string TimeSpanText(TimeSpan span) {
     switch (span) {
-        case TimeSpan::OneMinute: return "最近 1 分钟";
-        case TimeSpan::TenMinutes: return "最近 10 分钟";
-        case TimeSpan::OneHour: return "最近 1 小时";
-        case TimeSpan::All: break;
+        case TimeSpan::OneMinute:
+            return "最近 1 分钟";
+        case TimeSpan::TenMinutes:
+            return "最近 10 分钟";
+        case TimeSpan::OneHour:
+            return "最近 1 小时";
+        case TimeSpan::All:
+            break;
     }
     return "全部";
 }

@@ -255,9 +255,9 @@ void ShowLampState(Host& host) {
     } else if (window.Colour(control::kLamp) == LampGreen) {
         text = "Connected to " + link.lineName + "; ready.";
     } else if (link.unansweredRequests > 0) {
-        text = "Connected to " + link.lineName + "; the meter is not answering since " +
-               ClockText(*link.silentSince) + ": " + DecimalText(link.unansweredRequests) +
-               (link.unansweredRequests == 1 ? " request" : " requests") + " unanswered" + LastGoodReply(link) +
+        text = "Connected to " + link.lineName + "; the meter is not answering since " + ClockText(*link.silentSince) +
+               ": " + DecimalText(link.unansweredRequests) + (link.unansweredRequests == 1 ? " request" : " requests") +
+               " unanswered" + LastGoodReply(link) +
                ". Check the meter's address, the baud rate and the wiring; requests keep going out.";
     } else {
         text = "Connected to " + link.lineName + "; waiting for the meter's answer.";

@@ -47,9 +47,12 @@ TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
         return TryResult::Damaged;
     }
     switch (CheckReadReply(frame, slaveAddress)) {
-        case ReplyVerdict::Good: return TryResult::Good;
-        case ReplyVerdict::Exception: return TryResult::Exception;
-        default: return TryResult::Damaged;
+        case ReplyVerdict::Good:
+            return TryResult::Good;
+        case ReplyVerdict::Exception:
+            return TryResult::Exception;
+        default:
+            return TryResult::Damaged;
     }
 }
 
@@ -74,8 +77,10 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
         line.Discard();  // late bytes of an earlier try would be taken for this answer
         bool lost = false;
         std::optional<Bytes> frame;
-        if (line.Send(request)) frame = ReceiveFrame(line, length, timeoutMs, lost);
-        else lost = true;
+        if (line.Send(request))
+            frame = ReceiveFrame(line, length, timeoutMs, lost);
+        else
+            lost = true;
         if (lost) {
             outcome.status = ExitStatus::PortNotOpen;
             outcome.problem = "The serial device went away: plug the adapter back in and run the command again.";
@@ -154,12 +159,19 @@ WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settin
 
 std::string ExceptionMeaning(int code) {
     switch (code) {
-        case 1: return "illegal function";
-        case 2: return "illegal data address";
-        case 3: return "illegal data value";
-        case 4: return "slave device failure";
-        case 5: return "acknowledge: still working on it";
-        case 6: return "slave device busy";
-        default: return "a code that Modbus does not name";
+        case 1:
+            return "illegal function";
+        case 2:
+            return "illegal data address";
+        case 3:
+            return "illegal data value";
+        case 4:
+            return "slave device failure";
+        case 5:
+            return "acknowledge: still working on it";
+        case 6:
+            return "slave device busy";
+        default:
+            return "a code that Modbus does not name";
     }
 }

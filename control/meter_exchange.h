@@ -14,10 +14,10 @@ class SerialLine;
 enum class ExitStatus : int {
     Done = 0,
     BadCommandLine = 2,
-    PortNotOpen = 3,    // or the device went away
-    NoAnswer = 4,       // nothing came back within the timeout, every try
-    OnlyDamaged = 5,    // replies came, but none of them good
-    Refused = 6,        // the meter answered with a Modbus exception (a read: on every try)
+    PortNotOpen = 3,  // or the device went away
+    NoAnswer = 4,     // nothing came back within the timeout, every try
+    OnlyDamaged = 5,  // replies came, but none of them good
+    Refused = 6,      // the meter answered with a Modbus exception (a read: on every try)
 };
 
 struct ExchangeSettings {
@@ -35,10 +35,10 @@ struct ExchangeCounts {
 
 struct ExchangeOutcome {
     ExitStatus status = ExitStatus::Done;
-    Bytes frame;                // the good reply (Done), or the last exception reply (Refused)
-    int exceptionCode = 0;      // Refused: the meter's exception code
+    Bytes frame;            // the good reply (Done), or the last exception reply (Refused)
+    int exceptionCode = 0;  // Refused: the meter's exception code
     ExchangeCounts counts;
-    std::string problem;        // not Done: what went wrong, in plain words with what to do
+    std::string problem;  // not Done: what went wrong, in plain words with what to do
 };
 
 // Reads registers 0000H-0031H; a good reply's 105 bytes land in frame.

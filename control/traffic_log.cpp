@@ -19,12 +19,18 @@ bool EndsInItsChecksum(std::span<const std::uint8_t> bytes) {
 
 TrafficVerdict FromReply(ReplyVerdict verdict) {
     switch (verdict) {
-        case ReplyVerdict::Good: return TrafficVerdict::Good;
-        case ReplyVerdict::Damaged: return TrafficVerdict::Damaged;
-        case ReplyVerdict::WrongFunction: return TrafficVerdict::WrongFunction;
-        case ReplyVerdict::ForeignAddress: return TrafficVerdict::ForeignAddress;
-        case ReplyVerdict::Unasked: return TrafficVerdict::Unasked;
-        case ReplyVerdict::Exception: break;
+        case ReplyVerdict::Good:
+            return TrafficVerdict::Good;
+        case ReplyVerdict::Damaged:
+            return TrafficVerdict::Damaged;
+        case ReplyVerdict::WrongFunction:
+            return TrafficVerdict::WrongFunction;
+        case ReplyVerdict::ForeignAddress:
+            return TrafficVerdict::ForeignAddress;
+        case ReplyVerdict::Unasked:
+            return TrafficVerdict::Unasked;
+        case ReplyVerdict::Exception:
+            break;
     }
     return TrafficVerdict::Exception;
 }
@@ -47,15 +53,24 @@ void MarkUnanswered(TrafficLog& log) {
 
 std::string VerdictText(const TrafficFrame& frame) {
     switch (frame.verdict) {
-        case TrafficVerdict::Request: return "请求";
-        case TrafficVerdict::Unanswered: return "无应答（超时）";
-        case TrafficVerdict::TextCommand: return "文本命令";
-        case TrafficVerdict::Good: return "正常应答";
-        case TrafficVerdict::Damaged: return "校验错误";
-        case TrafficVerdict::ForeignAddress: return "地址不符";
-        case TrafficVerdict::WrongFunction: return "功能码或长度不符";
-        case TrafficVerdict::Unasked: return "未经请求的应答";
-        case TrafficVerdict::Exception: break;
+        case TrafficVerdict::Request:
+            return "请求";
+        case TrafficVerdict::Unanswered:
+            return "无应答（超时）";
+        case TrafficVerdict::TextCommand:
+            return "文本命令";
+        case TrafficVerdict::Good:
+            return "正常应答";
+        case TrafficVerdict::Damaged:
+            return "校验错误";
+        case TrafficVerdict::ForeignAddress:
+            return "地址不符";
+        case TrafficVerdict::WrongFunction:
+            return "功能码或长度不符";
+        case TrafficVerdict::Unasked:
+            return "未经请求的应答";
+        case TrafficVerdict::Exception:
+            break;
     }
     // The exception code follows the address and the function code.
     if (frame.bytes.size() < 3) return "异常应答";
@@ -64,9 +79,7 @@ std::string VerdictText(const TrafficFrame& frame) {
     return text;
 }
 
-std::string DirectionText(TrafficDirection direction) {
-    return direction == TrafficDirection::Sent ? "发送" : "接收";
-}
+std::string DirectionText(TrafficDirection direction) { return direction == TrafficDirection::Sent ? "发送" : "接收"; }
 
 std::string TimeText(std::int64_t milliseconds) {
     constexpr std::int64_t kDay = 86'400'000;

@@ -38,14 +38,13 @@ using TrafficLog = std::deque<TrafficFrame>;
 // A sent frame is a request when its last two bytes are its checksum, and a
 // text command otherwise.
 void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes);
-void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes,
-                 ReplyVerdict verdict);
+void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict);
 // The newest frame, when it is a request, waited for its reply in vain.
 void MarkUnanswered(TrafficLog& log);
 
 std::string VerdictText(const TrafficFrame& frame);  // "异常应答（代码 02）"
 std::string DirectionText(TrafficDirection direction);
-std::string TimeText(std::int64_t milliseconds);     // "14:05:09.125"
+std::string TimeText(std::int64_t milliseconds);           // "14:05:09.125"
 std::string HexText(std::span<const std::uint8_t> bytes);  // "01 03 00 00 00 32 C4 1F"
 
 // One line per frame, tab-separated: time, direction, verdict, bytes.

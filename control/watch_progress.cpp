@@ -17,8 +17,10 @@ std::string ElapsedText(long long ms) {
 void CountExchange(WatchTally& tally, const ExchangeOutcome& outcome) {
     tally.unanswered += outcome.counts.unanswered;
     tally.damaged += outcome.counts.damaged + outcome.counts.refused;
-    if (outcome.status == ExitStatus::Done) ++tally.readings;
-    else ++tally.missed;
+    if (outcome.status == ExitStatus::Done)
+        ++tally.readings;
+    else
+        ++tally.missed;
 }
 
 std::string ProgressText(const WatchTally& tally, long long elapsedMs, const std::string& lastTime) {
@@ -31,6 +33,6 @@ std::string ProgressText(const WatchTally& tally, long long elapsedMs, const std
 std::string SummaryText(const WatchTally& tally, long long elapsedMs) {
     std::string text = DecimalText(tally.readings) + (tally.readings == 1 ? " reading" : " readings");
     if (tally.missed > 0) text += " (" + DecimalText(tally.missed) + " missed)";
-    return text + ", " + DecimalText(tally.unanswered) + " unanswered, " + DecimalText(tally.damaged) +
-           " damaged in " + ElapsedText(elapsedMs);
+    return text + ", " + DecimalText(tally.unanswered) + " unanswered, " + DecimalText(tally.damaged) + " damaged in " +
+           ElapsedText(elapsedMs);
 }

@@ -10,14 +10,14 @@ using Bytes = std::vector<std::uint8_t>;
 using TimePoint = std::chrono::system_clock::time_point;
 
 struct LinkState {
-    int receivePaused = 0;  // 1: received bytes are not collected (an edit is open)
-    int writePending = 0;   // 1: an edited row waits to be written
-    int writeValue = 0;     // value to write, after clamping
-    int editedRow = 0;      // row (= register address) whose edit ended last
+    int receivePaused = 0;              // 1: received bytes are not collected (an edit is open)
+    int writePending = 0;               // 1: an edited row waits to be written
+    int writeValue = 0;                 // value to write, after clamping
+    int editedRow = 0;                  // row (= register address) whose edit ended last
     std::optional<Bytes> requestFrame;  // last request built; none before the first
-    Bytes crcInput;         // bytes 0-5 of requestFrame
-    int byteCount = 0;      // bytes collected since the last frame boundary
-    int frameReady = 0;     // 1 only inside the event that completed a reply
+    Bytes crcInput;                     // bytes 0-5 of requestFrame
+    int byteCount = 0;                  // bytes collected since the last frame boundary
+    int frameReady = 0;                 // 1 only inside the event that completed a reply
 
     // The register map, indexed by register address.
     std::vector<std::string> maxTable;
@@ -40,13 +40,13 @@ struct LinkState {
     // The line as connected, and the watch for a lost device to come back.
     int linePort = 0;
     int lineBaud = 0;
-    int reconnectWatch = 0;        // 1: the device went away; try it again once a second
+    int reconnectWatch = 0;  // 1: the device went away; try it again once a second
     bool refreshBeforeLoss = false;
     std::optional<TimePoint> reconnectedAt;
 
-    int rejectedReplies = 0;  // damaged, foreign or unfinished replies ignored since connecting
-    std::string lineName;     // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
-    std::string lineProblem;  // plain words on a failed open or a lost device; "" when none
+    int rejectedReplies = 0;      // damaged, foreign or unfinished replies ignored since connecting
+    std::string lineName;         // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
+    std::string lineProblem;      // plain words on a failed open or a lost device; "" when none
     std::string settingsProblem;  // why the remembered settings could not be read or saved; "" when none
     std::string recordingNote;    // "Recording to FILE: N lines." while recording; "" when not
 };

@@ -232,10 +232,18 @@ DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTabl
     for (int a = 0; a < kRegisterCount; ++a) {
         std::string_view places;
         switch (a) {
-            case kVoltage: places = reply.voltageDecimals; break;
-            case kCurrent: places = reply.currentDecimals; break;
-            case kTyreCircumference: places = reply.tyreDecimals; break;
-            default: places = tables.decimals.at(static_cast<size_t>(a)); break;
+            case kVoltage:
+                places = reply.voltageDecimals;
+                break;
+            case kCurrent:
+                places = reply.currentDecimals;
+                break;
+            case kTyreCircumference:
+                places = reply.tyreDecimals;
+                break;
+            default:
+                places = tables.decimals.at(static_cast<size_t>(a));
+                break;
         }
         reply.rows[static_cast<size_t>(a)] = DecodeRow(frame, a, places, tables);
     }

@@ -15,12 +15,12 @@
 
 // What a complete frame received after a read request is.
 enum class ReplyVerdict {
-    Good,             // checksum, function 3, byte count 100 and the address asked
-    Damaged,          // the checksum does not match
-    WrongFunction,    // checksummed, but not function 3 with 100 bytes of registers
-    ForeignAddress,   // checksummed answer from another slave address
-    Exception,        // checksummed Modbus exception reply (function code with bit 7 set)
-    Unasked,          // a reply that came with no read request out (the caller knows, not the bytes)
+    Good,            // checksum, function 3, byte count 100 and the address asked
+    Damaged,         // the checksum does not match
+    WrongFunction,   // checksummed, but not function 3 with 100 bytes of registers
+    ForeignAddress,  // checksummed answer from another slave address
+    Exception,       // checksummed Modbus exception reply (function code with bit 7 set)
+    Unasked,         // a reply that came with no read request out (the caller knows, not the bytes)
 };
 
 // Checks a frame of kReplyLength bytes (or a 5-byte exception reply) against

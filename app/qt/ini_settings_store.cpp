@@ -63,10 +63,14 @@ struct ValueOnLine {
 
 char Unescaped(char c) {
     switch (c) {
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
-        default: return c;
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return c;
     }
 }
 
@@ -86,7 +90,8 @@ ValueOnLine ValueAt(std::string_view line, size_t begin) {
         return found;
     }
     const size_t comment = line.find(';', begin);
-    const std::string_view bare = line.substr(begin, (comment == std::string_view::npos ? line.size() : comment) - begin);
+    const std::string_view bare =
+        line.substr(begin, (comment == std::string_view::npos ? line.size() : comment) - begin);
     const size_t last = bare.find_last_not_of(kBlanks);
     found.end = last == std::string_view::npos ? begin : begin + last + 1;
     for (size_t i = begin; i < found.end; ++i) {
@@ -121,8 +126,8 @@ IniText Parsed(std::string bytes, const QString& file) {
     for (int number = 1; lineBegin < text.size(); ++number) {
         const size_t newline = text.find('\n', lineBegin);
         const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-        std::string_view line = text.substr(lineBegin, newline == std::string_view::npos ? text.size() - lineBegin
-                                                                                        : newline - lineBegin);
+        std::string_view line =
+            text.substr(lineBegin, newline == std::string_view::npos ? text.size() - lineBegin : newline - lineBegin);
         if (line.ends_with('\r')) line.remove_suffix(1);
         const std::string_view content = Trimmed(line);
         std::string wrong;
@@ -146,13 +151,12 @@ IniText Parsed(std::string bytes, const QString& file) {
             ValueOnLine value = ValueAt(line, valueBegin == std::string_view::npos ? line.size() : valueBegin);
             wrong = value.problem;
             const size_t begin = lineBegin + (valueBegin == std::string_view::npos ? line.size() : valueBegin);
-            ini.settings.push_back({section, std::string(key), std::move(value.value), begin,
-                                    lineBegin + value.end});
+            ini.settings.push_back({section, std::string(key), std::move(value.value), begin, lineBegin + value.end});
             NoteSectionEnd(ini, section, next);
         }
         if (!wrong.empty()) {
-            ini.problem = "The settings file " + ToUtf8(file) + " cannot be used: line " + DecimalText(number) +
-                          " (" + Shown(line) + ") is not understood: " + wrong +
+            ini.problem = "The settings file " + ToUtf8(file) + " cannot be used: line " + DecimalText(number) + " (" +
+                          Shown(line) + ") is not understood: " + wrong +
                           ". Correct or delete that line; until then the program reads no settings from the file "
                           "and leaves it as it is.";
             ini.settings.clear();
@@ -170,20 +174,30 @@ IniText Loaded(const QString& path) {
     if (!info.exists() && !info.isSymLink()) return {};
     const std::string named = "The settings file " + ToUtf8(path);
     if (info.isDir()) {
-        return {{}, {}, {}, named + " is a folder, not a file. Move that folder away or rename it; until then the "
-                                    "program reads no settings and saves none."};
+        return {{},
+                {},
+                {},
+                named +
+                    " is a folder, not a file. Move that folder away or rename it; until then the "
+                    "program reads no settings and saves none."};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, {}, {}, named + " cannot be read (" + ToUtf8(file.errorString()) +
-                                ("). Give your user read and write access to it (chmod u+rw " + ToUtf8(path) +
-                                 "), or move it away to start afresh; until then the program reads no settings "
-                                 "and leaves the file as it is.")};
+        return {{},
+                {},
+                {},
+                named + " cannot be read (" + ToUtf8(file.errorString()) +
+                    ("). Give your user read and write access to it (chmod u+rw " + ToUtf8(path) +
+                     "), or move it away to start afresh; until then the program reads no settings "
+                     "and leaves the file as it is.")};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return {{}, {}, {}, named + " cannot be read (" + ToUtf8(file.errorString()) +
-                                "). Check the disk, or move the file away to start afresh."};
+        return {{},
+                {},
+                {},
+                named + " cannot be read (" + ToUtf8(file.errorString()) +
+                    "). Check the disk, or move the file away to start afresh."};
     }
     return Parsed(bytes.toStdString(), path);
 }
@@ -196,12 +210,23 @@ std::string Encoded(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
-            default: quoted += c;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                quoted += c;
         }
     }
     return quoted + '"';
@@ -261,10 +286,10 @@ bool IniSettingsStore::Write(std::string_view path, std::string_view text) {
     QSaveFile file(filePath_);
     QString reason = QStringLiteral("the folder cannot be made");
     if (QDir().mkpath(folder)) {
-        const bool saved = file.open(QIODevice::WriteOnly) &&
-                           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                               static_cast<qint64>(bytes.size()) &&
-                           file.commit();
+        const bool saved =
+            file.open(QIODevice::WriteOnly) &&
+            file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+            file.commit();
         if (saved) return true;
         reason = file.errorString();
     }

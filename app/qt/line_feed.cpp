@@ -19,9 +19,8 @@ LocalTime LocalTimeOf(TimePoint time) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(MillisecondsOf(time));
     const QDate date = local.date();
     const QTime clock = local.time();
-    return LocalTime{date.year(),      date.month(),   date.day(),
-                     clock.hour(),     clock.minute(), clock.second(),
-                     clock.msec(),     local.offsetFromUtc() / 60};
+    return LocalTime{date.year(),    date.month(),   date.day(),   clock.hour(),
+                     clock.minute(), clock.second(), clock.msec(), local.offsetFromUtc() / 60};
 }
 
 }  // namespace

@@ -59,13 +59,15 @@ QWidget* CreateWidget(const ControlLayout& entry, QWidget& parent) {
             box->setCurrentIndex(InitialSelection(entry.name));
             return box;
         }
-        case ControlKind::Lamp: return new Lamp(&parent);
+        case ControlKind::Lamp:
+            return new Lamp(&parent);
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, &parent);
             button->setAutoDefault(false);
             return button;
         }
-        case ControlKind::CheckBox: return new GapCheckBox(text, &parent);
+        case ControlKind::CheckBox:
+            return new GapCheckBox(text, &parent);
         case ControlKind::EditBox: {
             auto* box = new QLineEdit(text, &parent);
             if (entry.centred) box->setAlignment(Qt::AlignCenter);
@@ -77,10 +79,12 @@ QWidget* CreateWidget(const ControlLayout& entry, QWidget& parent) {
             if (entry.centred) box->setAlignment(Qt::AlignCenter);
             return box;
         }
-        case ControlKind::MultiLineEditBox: return new QPlainTextEdit(text, &parent);
+        case ControlKind::MultiLineEditBox:
+            return new QPlainTextEdit(text, &parent);
         case ControlKind::ListView:
         case ControlKind::Timer:
-        case ControlKind::SerialPort: break;
+        case ControlKind::SerialPort:
+            break;
     }
     return nullptr;
 }
@@ -190,9 +194,7 @@ void QtWindow::Fail(std::string_view name) {
 
 std::string QtWindow::Caption(std::string_view control) const { return ToUtf8(Text(*Find(control))); }
 
-void QtWindow::SetCaption(std::string_view control, std::string_view text) {
-    SetText(*Find(control), ToQString(text));
-}
+void QtWindow::SetCaption(std::string_view control, std::string_view text) { SetText(*Find(control), ToQString(text)); }
 
 std::string QtWindow::CurrentText(std::string_view control) const {
     return ToUtf8(Control<QComboBox>(control).currentText());

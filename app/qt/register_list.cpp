@@ -14,9 +14,12 @@ namespace {
 
 Qt::Alignment AlignmentOf(int column) {
     switch (RegisterListColumns()[static_cast<size_t>(column)].alignment) {
-        case ColumnAlignment::Left: return Qt::AlignLeft | Qt::AlignVCenter;
-        case ColumnAlignment::Centre: return Qt::AlignCenter;
-        case ColumnAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+        case ColumnAlignment::Left:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case ColumnAlignment::Centre:
+            return Qt::AlignCenter;
+        case ColumnAlignment::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -138,8 +141,10 @@ QVariant RegisterRows::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
             return rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())];
-        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(index.column()));
-        default: return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(AlignmentOf(index.column()));
+        default:
+            return {};
     }
 }
 
@@ -159,9 +164,12 @@ Qt::ItemFlags RegisterRows::flags(const QModelIndex& index) const {
 QVariant RegisterRows::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
     switch (role) {
-        case Qt::DisplayRole: return ToQString(RegisterListColumns()[static_cast<size_t>(section)].title);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(section));
-        default: return {};
+        case Qt::DisplayRole:
+            return ToQString(RegisterListColumns()[static_cast<size_t>(section)].title);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(AlignmentOf(section));
+        default:
+            return {};
     }
 }
 

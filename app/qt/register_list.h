@@ -77,6 +77,6 @@ protected:
 
 private:
     RegisterRows& rows_;
-    QRegion painting_;  // of the paint event under way
+    QRegion painting_;    // of the paint event under way
     int editedRow_ = -1;  // row whose editor is open
 };

@@ -60,11 +60,16 @@ QVariant TrafficRows::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
-        case kTime: return ToQString(TimeText(frame.milliseconds));
-        case kDirection: return ToQString(DirectionText(frame.direction));
-        case kVerdict: return ToQString(VerdictText(frame));
-        case kBytes: return ToQString(HexText(frame.bytes));
-        default: return {};
+        case kTime:
+            return ToQString(TimeText(frame.milliseconds));
+        case kDirection:
+            return ToQString(DirectionText(frame.direction));
+        case kVerdict:
+            return ToQString(VerdictText(frame));
+        case kBytes:
+            return ToQString(HexText(frame.bytes));
+        default:
+            return {};
     }
 }
 

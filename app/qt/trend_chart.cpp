@@ -133,9 +133,8 @@ void TrendChart::paintEvent(QPaintEvent*) {
     const Hover hover = HoverAt(data_, chart, x);
     for (size_t i = 0; i < hover.readings.size(); ++i) {
         const HoverReading& reading = hover.readings[i];
-        const DrawnSeries& series =
-            *std::find_if(chart.series.begin(), chart.series.end(),
-                          [&](const DrawnSeries& s) { return s.address == reading.address; });
+        const DrawnSeries& series = *std::find_if(chart.series.begin(), chart.series.end(),
+                                                  [&](const DrawnSeries& s) { return s.address == reading.address; });
         painter.setPen(SeriesColour(reading.address));
         painter.setBrush(SeriesColour(reading.address));
         painter.drawEllipse(At(chart, x, PixelY(chart, chart.axes[series.axis].scale, reading.value)), 3, 3);

@@ -96,8 +96,8 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* span = new QComboBox(this);
     span->setObjectName(QStringLiteral("timeSpan"));
     for (TimeSpan each : kTimeSpans) span->addItem(ToQString(TimeSpanText(each)));
-    span->setCurrentIndex(static_cast<int>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) -
-                                           kTimeSpans.begin()));
+    span->setCurrentIndex(
+        static_cast<int>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) - kTimeSpans.begin()));
     auto* pause = new QPushButton(QStringLiteral("暂停"), this);
     pause->setObjectName(QStringLiteral("pause"));
     pause->setCheckable(true);

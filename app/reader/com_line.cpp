@@ -33,7 +33,8 @@ ComLine::ComLine(const std::string& device, int baudRate) {
         return;
     }
     if (!Configure(baudRate)) {
-        problem_ = "the port does not take " + DecimalText(baudRate) + " bit/s, 8 data bits, no parity; try another --baud.";
+        problem_ =
+            "the port does not take " + DecimalText(baudRate) + " bit/s, 8 data bits, no parity; try another --baud.";
         CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
     }
 }

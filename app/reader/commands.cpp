@@ -47,11 +47,15 @@ void Put(std::FILE* out, const std::string& text) {
 
 std::string ReadingText(Format format, const LocalTime& time, const DecodedReply& reply) {
     switch (format) {
-        case Format::Table: return IsoTimeText(time) + "\n" + TableText(WindowTitles(), reply);
-        case Format::Tsv: return TsvText(WindowTitles(), reply);
+        case Format::Table:
+            return IsoTimeText(time) + "\n" + TableText(WindowTitles(), reply);
+        case Format::Tsv:
+            return TsvText(WindowTitles(), reply);
         case Format::Json:
-        case Format::Jsonl: return JsonText(time, reply);
-        case Format::Csv: return CsvLine(time, reply);
+        case Format::Jsonl:
+            return JsonText(time, reply);
+        case Format::Csv:
+            return CsvLine(time, reply);
     }
     return {};
 }
@@ -77,8 +81,9 @@ std::FILE* OpenOutput(const WatchOptions& watch, Format format, const RegisterMa
     const std::string existing = StartOfFile(watch.output, kUtf8ByteOrderMark.size() + header.size());
     const OutputStart start = StartOfOutput(existing, header);
     if (start == OutputStart::Refuse) {
-        problem = watch.output + " holds something other than these readings (its first line is not this header); "
-                                 "name a new file or move that one away.";
+        problem = watch.output +
+                  " holds something other than these readings (its first line is not this header); "
+                  "name a new file or move that one away.";
         return nullptr;
     }
     std::FILE* file = std::fopen(watch.output.c_str(), "ab");
@@ -131,9 +136,8 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     const bool showProgress = IsTerminal(stderr);
     const long long startMs = SteadyMs();
     const auto intervalMs = static_cast<long long>(watch.intervalSeconds * 1000);
-    const long long endMs = watch.durationSeconds
-                                ? startMs + static_cast<long long>(*watch.durationSeconds * 1000)
-                                : std::numeric_limits<long long>::max();
+    const long long endMs = watch.durationSeconds ? startMs + static_cast<long long>(*watch.durationSeconds * 1000)
+                                                  : std::numeric_limits<long long>::max();
     WatchTally tally;
     std::string lastTime;
     bool progressShown = false;  // the progress line is on the terminal, without its line end
@@ -180,8 +184,9 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
     const RegisterMap map;
     const std::optional<int> value = WriteValueOf(*address, valueText, map.maxima);
     if (!value) {
-        return Fail(ExitStatus::BadCommandLine,
-                    "VALUE \"" + valueText + "\" is not a whole decimal number (for example 1200); nothing was written.");
+        return Fail(
+            ExitStatus::BadCommandLine,
+            "VALUE \"" + valueText + "\" is not a whole decimal number (for example 1200); nothing was written.");
     }
     const std::string name = RegisterAddressName(*address);
     if (IntegerOfText(valueText) != std::optional<long long>(*value)) {

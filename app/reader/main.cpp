@@ -14,8 +14,7 @@ const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200}
 
 void AddLineOptions(CLI::App& command, LineOptions& line) {
     command.add_option("--port", line.port, "COMn (as in the window) or a device path")->required();
-    command.add_option("--baud", line.exchange.baudRate, "bit rate (default 9600)")
-        ->check(CLI::IsMember(kBaudRates));
+    command.add_option("--baud", line.exchange.baudRate, "bit rate (default 9600)")->check(CLI::IsMember(kBaudRates));
     command.add_option("--id", line.exchange.slaveAddress, "the meter's address, 1-50 (default 1)")
         ->check(CLI::Range(1, 50));
     command.add_option("--retries", line.exchange.retries, "tries after the first (default 2)")
@@ -30,10 +29,11 @@ CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::
 
 int main(int argc, char** argv) {
     StartUp();
-    CLI::App app{"Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\n"
-                 "Exit status: 0 done, 2 bad command line (or an output file of other contents), "
-                 "3 the port did not open, 4 no answer after the retries, 5 only damaged or foreign replies, "
-                 "6 the meter refused."};
+    CLI::App app{
+        "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\n"
+        "Exit status: 0 done, 2 bad command line (or an output file of other contents), "
+        "3 the port did not open, 4 no answer after the retries, 5 only damaged or foreign replies, "
+        "6 the meter refused."};
     app.set_version_flag("--version", kVersion);
     app.require_subcommand(1);
 
@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
     WatchOptions watch;
     int count = 0;
     double duration = 0;
-    CLI::App* watchCommand = app.add_subcommand(
-        "watch", "read every INTERVAL seconds until --count readings, --duration, or Ctrl+C; a reading "
-                 "that fails after its retries is counted and skipped once one has succeeded");
+    CLI::App* watchCommand =
+        app.add_subcommand("watch",
+                           "read every INTERVAL seconds until --count readings, --duration, or Ctrl+C; a reading "
+                           "that fails after its retries is counted and skipped once one has succeeded");
     AddLineOptions(*watchCommand, line);
     watchCommand->add_option("--interval", watch.intervalSeconds, "seconds between readings (default 1)")
         ->check(CLI::PositiveNumber);
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
         return static_cast<int>(ExitStatus::BadCommandLine);
     }
 
-    const std::map<std::string, Format> formats{{"table", Format::Table}, {"tsv", Format::Tsv},
-                                                {"json", Format::Json},   {"csv", Format::Csv},
+    const std::map<std::string, Format> formats{{"table", Format::Table},
+                                                {"tsv", Format::Tsv},
+                                                {"json", Format::Json},
+                                                {"csv", Format::Csv},
                                                 {"jsonl", Format::Jsonl}};
     if (read->parsed()) {
         const std::string chosen = !format.empty() ? format : IsTerminal(stdout) ? "table" : "tsv";

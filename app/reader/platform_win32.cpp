@@ -42,9 +42,11 @@ LocalTime LocalTimeNow() {
     TIME_ZONE_INFORMATION zone{};
     const DWORD kind = GetTimeZoneInformation(&zone);
     long bias = zone.Bias;  // minutes to add to local time to get UTC
-    if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
-    else if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
-    return LocalTime{local.wYear, local.wMonth,  local.wDay,          local.wHour,
+    if (kind == TIME_ZONE_ID_DAYLIGHT)
+        bias += zone.DaylightBias;
+    else if (kind == TIME_ZONE_ID_STANDARD)
+        bias += zone.StandardBias;
+    return LocalTime{local.wYear,   local.wMonth,  local.wDay,          local.wHour,
                      local.wMinute, local.wSecond, local.wMilliseconds, static_cast<int>(-bias)};
 }
 

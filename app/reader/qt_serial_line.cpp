@@ -7,8 +7,8 @@ namespace {
 
 // A device that went away shows as one of these; a timeout does not.
 bool IsLoss(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-           error == QSerialPort::WriteError || error == QSerialPort::NotOpenError;
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+           error == QSerialPort::NotOpenError;
 }
 
 std::string OpenFailure(const QSerialPort& port, const std::string& device) {
@@ -26,7 +26,8 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
         case QSerialPort::UnsupportedOperationError:
             return "the device does not take these line settings; try another --baud.";
         default:
-            return "it could not be opened (" + port.errorString().toStdString() + "); check the adapter and its cable.";
+            return "it could not be opened (" + port.errorString().toStdString() +
+                   "); check the adapter and its cable.";
     }
 }
 

@@ -15,15 +15,14 @@ constexpr wchar_t kTimerWindowClass[] = L"QAVN_M30517_ComPort";
 
 std::string Explain(DWORD error) {
     switch (error) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return "the port is in use by another program; close it and connect again.";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return "no such port; check the adapter and pick another COM number.";
-    default:
-        return "Windows refused the port (error " + DecimalText(error) +
-               "); check the adapter and connect again.";
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return "the port is in use by another program; close it and connect again.";
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "no such port; check the adapter and pick another COM number.";
+        default:
+            return "Windows refused the port (error " + DecimalText(error) + "); check the adapter and connect again.";
     }
 }
 
@@ -36,7 +35,8 @@ ComPort::ComPort(std::function<void(int)> onByte, std::function<void()> onLost)
     windowClass.lpfnWndProc = TimerWindowProcedure;
     windowClass.lpszClassName = kTimerWindowClass;
     RegisterClassExW(&windowClass);
-    timerWindow_ = CreateWindowExW(0, kTimerWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    timerWindow_ =
+        CreateWindowExW(0, kTimerWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(timerWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -43,7 +43,9 @@ Pixel Drawn(int x, int y) {
 }
 
 // The pixel of a size x size rendering: the picture's point under its centre.
-Pixel At(int size, int x, int y) { return Drawn((2 * x + 1) * kDrawnSize / (2 * size), (2 * y + 1) * kDrawnSize / (2 * size)); }
+Pixel At(int size, int x, int y) {
+    return Drawn((2 * x + 1) * kDrawnSize / (2 * size), (2 * y + 1) * kDrawnSize / (2 * size));
+}
 
 unsigned MaskBytes(int size) { return static_cast<unsigned>((size + 31) / 32 * 4 * size); }  // rows padded to 4 bytes
 

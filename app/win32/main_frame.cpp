@@ -42,28 +42,28 @@ void OnCommand(Frame& frame, WPARAM wParam) {
 LRESULT OnNotify(Frame& frame, const NMHDR& header) {
     const std::string_view name = frame.window.NameOf(header.idFrom);
     switch (header.code) {
-    case LVN_BEGINLABELEDITW:
-        Raise(frame, name, EventKind::EditBegin, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
-        return FALSE;  // let the edit begin
-    case LVN_ENDLABELEDITW: {
-        const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW&>(header).item;
-        if (item.pszText == nullptr) return FALSE;  // cancelled: no end event
-        frame.window.StoreTitle(name, item.iItem, item.pszText);
-        Raise(frame, name, EventKind::EditEnd, item.iItem);
-        return TRUE;
-    }
-    case LVN_ITEMCHANGED: {
-        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        const bool gainedFocus = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
-                                 (change.uOldState & LVIS_FOCUSED) == 0;
-        if (gainedFocus && !frame.window.ChangingRows()) Raise(frame, name, EventKind::CurrentItemChanged);
-        return 0;
-    }
-    case NM_SETFOCUS:
-        Raise(frame, name, EventKind::Focus);
-        return 0;
-    default:
-        return 0;
+        case LVN_BEGINLABELEDITW:
+            Raise(frame, name, EventKind::EditBegin, reinterpret_cast<const NMLVDISPINFOW&>(header).item.iItem);
+            return FALSE;  // let the edit begin
+        case LVN_ENDLABELEDITW: {
+            const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW&>(header).item;
+            if (item.pszText == nullptr) return FALSE;  // cancelled: no end event
+            frame.window.StoreTitle(name, item.iItem, item.pszText);
+            Raise(frame, name, EventKind::EditEnd, item.iItem);
+            return TRUE;
+        }
+        case LVN_ITEMCHANGED: {
+            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+            const bool gainedFocus = (change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
+                                     (change.uOldState & LVIS_FOCUSED) == 0;
+            if (gainedFocus && !frame.window.ChangingRows()) Raise(frame, name, EventKind::CurrentItemChanged);
+            return 0;
+        }
+        case NM_SETFOCUS:
+            Raise(frame, name, EventKind::Focus);
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -93,50 +93,50 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
     if (frame == nullptr) return DefWindowProcW(self, message, wParam, lParam);
 
     switch (message) {
-    case WM_CREATE:
-        frame->window.BuildControls(self);
-        OnWindowCreated(frame->host);
-        frame->created = true;
-        return 0;
-    case WM_DRAWITEM:
-        frame->window.DrawLamp(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_SIZE:
-        if (frame->created) frame->window.FitToFrame();
-        return 0;
-    case WM_GETMINMAXINFO:
-        if (frame->created) KeepTopRowInView(self, frame->window.Dpi(), *reinterpret_cast<MINMAXINFO*>(lParam));
-        return 0;
-    case WM_DPICHANGED: {
-        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        frame->window.SetDpi(HIWORD(wParam));
-        SetWindowPos(self, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(self, GWLP_USERDATA, 0);
-        delete frame;
-        return DefWindowProcW(self, message, wParam, lParam);
-    default:
-        break;
+        case WM_CREATE:
+            frame->window.BuildControls(self);
+            OnWindowCreated(frame->host);
+            frame->created = true;
+            return 0;
+        case WM_DRAWITEM:
+            frame->window.DrawLamp(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_SIZE:
+            if (frame->created) frame->window.FitToFrame();
+            return 0;
+        case WM_GETMINMAXINFO:
+            if (frame->created) KeepTopRowInView(self, frame->window.Dpi(), *reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+        case WM_DPICHANGED: {
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            frame->window.SetDpi(HIWORD(wParam));
+            SetWindowPos(self, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(self, GWLP_USERDATA, 0);
+            delete frame;
+            return DefWindowProcW(self, message, wParam, lParam);
+        default:
+            break;
     }
     if (!frame->created) return DefWindowProcW(self, message, wParam, lParam);
 
     switch (message) {
-    case WM_COMMAND:
-        OnCommand(*frame, wParam);
-        return 0;
-    case WM_NOTIFY:
-        return OnNotify(*frame, *reinterpret_cast<const NMHDR*>(lParam));
-    case WM_TIMER:
-        Raise(*frame, frame->window.NameOf(wParam), EventKind::Tick);
-        return 0;
-    default:
-        return DefWindowProcW(self, message, wParam, lParam);
+        case WM_COMMAND:
+            OnCommand(*frame, wParam);
+            return 0;
+        case WM_NOTIFY:
+            return OnNotify(*frame, *reinterpret_cast<const NMHDR*>(lParam));
+        case WM_TIMER:
+            Raise(*frame, frame->window.NameOf(wParam), EventKind::Tick);
+            return 0;
+        default:
+            return DefWindowProcW(self, message, wParam, lParam);
     }
 }
 
@@ -150,9 +150,8 @@ HWND CreateMainFrame(HINSTANCE instance, MainWindow& window, Host& host, std::sp
     // The icon holds 16, 32 and 48 px renderings; each place takes its own size.
     windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;

@@ -40,41 +40,41 @@ struct ClassAndStyle {
 ClassAndStyle ClassFor(const ControlLayout& entry) {
     const DWORD centred = entry.centred ? ES_CENTER : ES_LEFT;
     switch (entry.kind) {
-    case ControlKind::Label:
-        return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
-    case ControlKind::DropDownList:
-        return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
-    case ControlKind::Lamp:
-        // SS_NOTIFY lets the pointer reach it, for its tooltip.
-        return {WC_STATICW, SS_OWNERDRAW | SS_NOTIFY, 0};
-    case ControlKind::PushButton:
-        return {WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0};
-    case ControlKind::CheckBox:
-        return {WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP, 0};
-    case ControlKind::EditBox:
-        return {WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP | centred, WS_EX_CLIENTEDGE};
-    case ControlKind::PasswordBox:
-        return {WC_EDITW, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP | centred, WS_EX_CLIENTEDGE};
-    case ControlKind::MultiLineEditBox:
-        return {WC_EDITW, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP | centred,
-                WS_EX_CLIENTEDGE};
-    case ControlKind::ListView:
-        return {WC_LISTVIEWW, LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE};
-    case ControlKind::Timer:
-    case ControlKind::SerialPort:
-        break;
+        case ControlKind::Label:
+            return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
+        case ControlKind::DropDownList:
+            return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
+        case ControlKind::Lamp:
+            // SS_NOTIFY lets the pointer reach it, for its tooltip.
+            return {WC_STATICW, SS_OWNERDRAW | SS_NOTIFY, 0};
+        case ControlKind::PushButton:
+            return {WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0};
+        case ControlKind::CheckBox:
+            return {WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+        case ControlKind::EditBox:
+            return {WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP | centred, WS_EX_CLIENTEDGE};
+        case ControlKind::PasswordBox:
+            return {WC_EDITW, ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP | centred, WS_EX_CLIENTEDGE};
+        case ControlKind::MultiLineEditBox:
+            return {WC_EDITW, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP | centred,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::ListView:
+            return {WC_LISTVIEWW, LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE};
+        case ControlKind::Timer:
+        case ControlKind::SerialPort:
+            break;
     }
     return {nullptr, 0, 0};
 }
 
 int ColumnFormat(ColumnAlignment alignment) {
     switch (alignment) {
-    case ColumnAlignment::Left:
-        return LVCFMT_LEFT;
-    case ColumnAlignment::Centre:
-        return LVCFMT_CENTER;
-    case ColumnAlignment::Right:
-        return LVCFMT_RIGHT;
+        case ColumnAlignment::Left:
+            return LVCFMT_LEFT;
+        case ColumnAlignment::Centre:
+            return LVCFMT_CENTER;
+        case ColumnAlignment::Right:
+            return LVCFMT_RIGHT;
     }
     return LVCFMT_LEFT;
 }
@@ -149,9 +149,9 @@ void MainWindow::BuildControls(HWND frame) {
             SetWindowPos(control.handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
     }
-    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, nullptr,
-                               nullptr);
+    toolTip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, nullptr, nullptr);
     OpenEditorOnF2AndDoubleClick(Handle(control::kRegisterList));
     SetDpi(WindowDpi(frame));
 }
@@ -261,7 +261,8 @@ HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
     if (kind.className == nullptr) return nullptr;
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style | (entry.visible ? WS_VISIBLE : 0);
     const int height = entry.kind == ControlKind::DropDownList ? entry.height + kDropDownHeight : entry.height;
-    const std::wstring text = Widen(entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text));
+    const std::wstring text =
+        Widen(entry.kind == ControlKind::PasswordBox ? DevicePassword() : std::string(entry.text));
     HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, entry.left, entry.top,
                                    entry.width, height, frame_, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     // Each control goes below the ones before it: Tab follows this order,
@@ -269,33 +270,33 @@ HWND MainWindow::Create(const ControlLayout& entry, UINT_PTR id) {
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     switch (entry.kind) {
-    case ControlKind::DropDownList:
-        for (const std::string& item : ListItems(entry.name)) {
-            SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+        case ControlKind::DropDownList:
+            for (const std::string& item : ListItems(entry.name)) {
+                SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+            }
+            SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(InitialSelection(entry.name)), 0);
+            break;
+        case ControlKind::PasswordBox:
+            SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
+            break;
+        case ControlKind::ListView: {
+            SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+            int column = 0;
+            for (const ColumnLayout& heading : RegisterListColumns()) {
+                std::wstring title = Widen(heading.title);
+                LVCOLUMNW entry{};
+                entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+                entry.fmt = ColumnFormat(heading.alignment);
+                entry.cx = heading.width;
+                entry.pszText = title.data();
+                entry.iSubItem = column;
+                SendMessageW(control, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry));
+                ++column;
+            }
+            break;
         }
-        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(InitialSelection(entry.name)), 0);
-        break;
-    case ControlKind::PasswordBox:
-        SendMessageW(control, EM_SETPASSWORDCHAR, L'*', 0);
-        break;
-    case ControlKind::ListView: {
-        SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-        int column = 0;
-        for (const ColumnLayout& heading : RegisterListColumns()) {
-            std::wstring title = Widen(heading.title);
-            LVCOLUMNW entry{};
-            entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-            entry.fmt = ColumnFormat(heading.alignment);
-            entry.cx = heading.width;
-            entry.pszText = title.data();
-            entry.iSubItem = column;
-            SendMessageW(control, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry));
-            ++column;
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return control;
 }

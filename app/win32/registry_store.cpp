@@ -48,8 +48,8 @@ bool RegistryStore::Write(std::string_view path, std::string_view text) {
     if (status == ERROR_SUCCESS) {
         const std::wstring wide = Widen(text);
         const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
-        status = RegSetValueExW(key, place.value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                bytes);
+        status =
+            RegSetValueExW(key, place.value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
         RegCloseKey(key);
     }
     if (status == ERROR_SUCCESS) {

@@ -35,16 +35,14 @@ const char* kUsage =
     "  --interval S    seconds between reads, e.g. 0.05 (default 0.05)\n"
     "  --seconds S     how long to poll (default 30)\n";
 
-bool to_number(const std::string& text, double& out)
-{
+bool to_number(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 // Returns an empty text when the command line is usable.
-std::string parse(int argc, char** argv, PollOptions& o)
-{
+std::string parse(int argc, char** argv, PollOptions& o) {
     for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
         if (i + 1 >= argc) return name + " needs a value after it";
@@ -70,8 +68,7 @@ std::string parse(int argc, char** argv, PollOptions& o)
     return {};
 }
 
-timespec add_seconds(timespec t, double s)
-{
+timespec add_seconds(timespec t, double s) {
     double whole = std::floor(s);
     t.tv_sec += static_cast<time_t>(whole);
     t.tv_nsec += static_cast<long>((s - whole) * 1e9);
@@ -82,20 +79,15 @@ timespec add_seconds(timespec t, double s)
     return t;
 }
 
-bool before(const timespec& a, const timespec& b)
-{
+bool before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-double micros(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec);
-}
+double micros(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     PollOptions o;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);

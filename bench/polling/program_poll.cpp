@@ -61,13 +61,20 @@ std::optional<PollOptions> Parse(int argc, char** argv) {
     PollOptions o;
     try {
         for (const auto& [name, value] : given) {
-            if (name == "--device") o.device = value;
-            else if (name == "--baud") o.baud = value;
-            else if (name == "--interval") o.interval = value;
-            else if (name == "--seconds") o.seconds = std::stod(value);
-            else if (name == "--trace") o.trace = value;
-            else if (name == "--reconnect-after") o.reconnectAfter = std::stod(value);
-            else return std::nullopt;
+            if (name == "--device")
+                o.device = value;
+            else if (name == "--baud")
+                o.baud = value;
+            else if (name == "--interval")
+                o.interval = value;
+            else if (name == "--seconds")
+                o.seconds = std::stod(value);
+            else if (name == "--trace")
+                o.trace = value;
+            else if (name == "--reconnect-after")
+                o.reconnectAfter = std::stod(value);
+            else
+                return std::nullopt;
         }
     } catch (const std::exception&) {  // a number that is none
         return std::nullopt;
@@ -195,8 +202,8 @@ private:
         }
         RegisterValues shown{};
         for (int row = 0; row < 50; ++row) {
-            shown[static_cast<size_t>(row)] = static_cast<std::uint16_t>(
-                std::stoi(program_.window().RowTitle(control::kRegisterList, row)));
+            shown[static_cast<size_t>(row)] =
+                static_cast<std::uint16_t>(std::stoi(program_.window().RowTitle(control::kRegisterList, row)));
         }
         if (std::find(recentWhole_.begin(), recentWhole_.end(), shown) != recentWhole_.end()) return;
         if (++wrong_ <= 5) {

@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
             cpuMicros.push_back(ThreadCpuMicros() - cpuStart);
             micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
-        std::printf("%s: reply added and chart repainted, wall median %.0f us (p90 %.0f), CPU median %.0f us "
-                    "(p90 %.0f), %d replies\n",
-                    span->currentText().toUtf8().constData(), Percentile(micros, 0.5), Percentile(micros, 0.9),
-                    Percentile(cpuMicros, 0.5), Percentile(cpuMicros, 0.9), replies);
+        std::printf(
+            "%s: reply added and chart repainted, wall median %.0f us (p90 %.0f), CPU median %.0f us "
+            "(p90 %.0f), %d replies\n",
+            span->currentText().toUtf8().constData(), Percentile(micros, 0.5), Percentile(micros, 0.9),
+            Percentile(cpuMicros, 0.5), Percentile(cpuMicros, 0.9), replies);
     }
     return 0;
 }

@@ -40,7 +40,10 @@ TYPED_TEST_SUITE_P(WindowContract);
 
 // Texts as the logic writes them: empty, Chinese, long hidden buffers.
 inline const std::vector<std::string> kContractTexts = {
-    "", "断开", "0x04 0xD2", std::string(60, '9'),
+    "",
+    "断开",
+    "0x04 0xD2",
+    std::string(60, '9'),
     [] {
         std::string buffer;
         for (int i = 0; i < 105; ++i) buffer += std::to_string(i * 2) + ",";
@@ -59,8 +62,8 @@ TYPED_TEST_P(WindowContract, CaptionIsTheTextLastSet) {
 }
 
 TYPED_TEST_P(WindowContract, ContentIsTheTextLastSetVisibleOrHidden) {
-    for (const std::string_view box : {control::kIntervalBox, control::kPasswordBox, control::kReceiveBuffer,
-                                       control::kDecimalsTextBox}) {
+    for (const std::string_view box :
+         {control::kIntervalBox, control::kPasswordBox, control::kReceiveBuffer, control::kDecimalsTextBox}) {
         for (const std::string& text : kContractTexts) {
             this->window().SetContent(box, text);
             EXPECT_EQ(this->window().Content(box), text) << box;  // at once, before any event
@@ -156,6 +159,7 @@ TYPED_TEST_P(WindowContract, OperationTheKindLacksFails) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(WindowContract, CaptionIsTheTextLastSet, ContentIsTheTextLastSetVisibleOrHidden,
-                            AppendedTextFollowsTheContent,                            SelectionOutsideTheItemsLeavesNoneSelected, CheckedAndColourReadBackWhatWasSet,
+                            AppendedTextFollowsTheContent, SelectionOutsideTheItemsLeavesNoneSelected,
+                            CheckedAndColourReadBackWhatWasSet,
                             InsertedRowsMoveLaterRowsDownAndDeletingAMissingRowDoesNothing, UnknownControlFails,
                             OperationTheKindLacksFails);

@@ -92,7 +92,12 @@ struct TimeCase {
 TEST(NiceTimeTicks, FallOnRoundClockTimes) {
     const double noon = 12 * 3600;
     const std::vector<TimeCase> cases{
-        {"one minute", noon + 5, noon + 65, 9, {noon + 10, noon + 20, noon + 30, noon + 40, noon + 50, noon + 60}, true},
+        {"one minute",
+         noon + 5,
+         noon + 65,
+         9,
+         {noon + 10, noon + 20, noon + 30, noon + 40, noon + 50, noon + 60},
+         true},
         {"ten minutes", noon, noon + 600, 9, {noon, noon + 120, noon + 240, noon + 360, noon + 480, noon + 600}, false},
         {"an hour", noon + 1, noon + 3601, 5, {noon + 900, noon + 1800, noon + 2700, noon + 3600}, false},
         {"a day", 0, 86400, 9, {0, 10800, 21600, 32400, 43200, 54000, 64800, 75600, 86400}, false},

@@ -111,8 +111,8 @@ TEST(VisibleTimes, EndAtTheNewestReplyAndReachBackTheChosenSpan) {
     const struct {
         TimeSpan span;
         double from;
-    } cases[] = {{TimeSpan::OneMinute, 4940}, {TimeSpan::TenMinutes, 4400}, {TimeSpan::OneHour, 1400},
-                 {TimeSpan::All, 1000}};
+    } cases[] = {
+        {TimeSpan::OneMinute, 4940}, {TimeSpan::TenMinutes, 4400}, {TimeSpan::OneHour, 1400}, {TimeSpan::All, 1000}};
     for (const auto& c : cases) {
         ChartView view;
         view.span = c.span;

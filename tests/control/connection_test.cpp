@@ -53,7 +53,8 @@ TEST_F(ConnectionTest, ConnectThatOpensUsesTheChosenLineAndStoresBothSelections)
     EXPECT_TRUE(port.isOpen);
     EXPECT_EQ(Lamp(), LampGreen);
     EXPECT_EQ(ConnectCaption(), kDisconnectCaption);
-    EXPECT_THAT(t.store.writes, ElementsAre(Pair(std::string(kModbusIdPath), "4"), Pair(std::string(kModbusComPath), "2")));
+    EXPECT_THAT(t.store.writes,
+                ElementsAre(Pair(std::string(kModbusIdPath), "4"), Pair(std::string(kModbusComPath), "2")));
     EXPECT_THAT(port.sent, IsEmpty());
     EXPECT_THAT(window.At(control::kPostEditTimer).periods, IsEmpty());
 }
@@ -200,10 +201,30 @@ struct LampSituation {
 const std::vector<LampSituation>& LampSituations() {
     static const std::vector<LampSituation> situations{
         {"ready after connecting", [](TestHost& t) { Connect(t); }, true},
-        {"ready after a reply", [](TestHost& t) { Connect(t); ReadTable(t, Registers{}); }, true},
-        {"waiting for an answer", [](TestHost& t) { Connect(t); SendReadRequest(t.host); }, false},
-        {"port failed to open", [](TestHost& t) { t.port.opens = false; OnConnectClicked(t.host); }, false},
-        {"disconnected", [](TestHost& t) { Connect(t); OnConnectClicked(t.host); }, false},
+        {"ready after a reply",
+         [](TestHost& t) {
+             Connect(t);
+             ReadTable(t, Registers{});
+         },
+         true},
+        {"waiting for an answer",
+         [](TestHost& t) {
+             Connect(t);
+             SendReadRequest(t.host);
+         },
+         false},
+        {"port failed to open",
+         [](TestHost& t) {
+             t.port.opens = false;
+             OnConnectClicked(t.host);
+         },
+         false},
+        {"disconnected",
+         [](TestHost& t) {
+             Connect(t);
+             OnConnectClicked(t.host);
+         },
+         false},
         {"never connected", [](TestHost&) {}, false},
     };
     return situations;
@@ -241,8 +262,8 @@ TEST(TextCommands, PasswordAlwaysGoesOutAndTheReadFollowsOnlyOnAGreenLamp) {
 
         OnSendPasswordClicked(t.host);
 
-        const std::vector<Bytes> expected =
-            situation.green ? std::vector<Bytes>{kPassword3851, kReadRequestAddress1} : std::vector<Bytes>{kPassword3851};
+        const std::vector<Bytes> expected = situation.green ? std::vector<Bytes>{kPassword3851, kReadRequestAddress1}
+                                                            : std::vector<Bytes>{kPassword3851};
         EXPECT_EQ(t.port.sent, expected);
         EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     }
@@ -298,31 +319,62 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
     const std::string permission = "permission denied; add your user to the dialout group";
     const std::vector<ToolTipCase> cases{
         {"at start", [](TestHost&) {}, {"Not connected."}, "Connected to"},
-        {"connected", [](TestHost& t) { Connect(t); },
-         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."}, "Not connected"},
-        {"request out", [](TestHost& t) { Connect(t); SendReadRequest(t.host); },
-         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; waiting for the meter's answer"}, "ready"},
-        {"answer begun", [](TestHost& t) { Connect(t); SendReadRequest(t.host); Deliver(t.host, {0x01}); },
-         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."}, "waiting"},
-        {"mode switch sent", [](TestHost& t) { Connect(t); OnModeSwitchClicked(t.host); },
-         {"waiting for the meter's answer"}, "ready"},
+        {"connected",
+         [](TestHost& t) { Connect(t); },
+         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."},
+         "Not connected"},
+        {"request out",
+         [](TestHost& t) {
+             Connect(t);
+             SendReadRequest(t.host);
+         },
+         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; waiting for the meter's answer"},
+         "ready"},
+        {"answer begun",
+         [](TestHost& t) {
+             Connect(t);
+             SendReadRequest(t.host);
+             Deliver(t.host, {0x01});
+         },
+         {"Connected to COM3 (/dev/fake3) at 9600 bit/s; ready."},
+         "waiting"},
+        {"mode switch sent",
+         [](TestHost& t) {
+             Connect(t);
+             OnModeSwitchClicked(t.host);
+         },
+         {"waiting for the meter's answer"},
+         "ready"},
         {"failed open",
          [&](TestHost& t) {
              t.port.opens = false;
              t.port.openError = permission;
              OnConnectClicked(t.host);
          },
-         {"Could not open COM3 (/dev/fake3): " + permission}, "Not connected"},
+         {"Could not open COM3 (/dev/fake3): " + permission},
+         "Not connected"},
         {"disconnected after a failed open",
          [&](TestHost& t) {
              t.port.opens = false;
              OnConnectClicked(t.host);
              OnConnectClicked(t.host);
          },
-         {"Not connected."}, "Connected to"},
-        {"disconnected", [](TestHost& t) { Connect(t); OnConnectClicked(t.host); }, {"Not connected."}, "Connected to"},
-        {"device lost", [](TestHost& t) { Connect(t); OnDeviceLost(t.host); },
-         {"Not connected.", "Lost the line COM3 (/dev/fake3) at 9600 bit/s"}, "Connected to"},
+         {"Not connected."},
+         "Connected to"},
+        {"disconnected",
+         [](TestHost& t) {
+             Connect(t);
+             OnConnectClicked(t.host);
+         },
+         {"Not connected."},
+         "Connected to"},
+        {"device lost",
+         [](TestHost& t) {
+             Connect(t);
+             OnDeviceLost(t.host);
+         },
+         {"Not connected.", "Lost the line COM3 (/dev/fake3) at 9600 bit/s"},
+         "Connected to"},
     };
     for (const ToolTipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,14 +394,17 @@ TEST(LampToolTip, CountsIgnoredRepliesUntilTheNextConnect) {
     t.link().rejectedReplies = 3;
 
     SendReadRequest(t.host);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip,
+                HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
 
     OnConnectClicked(t.host);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip,
+                HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
 
     OnConnectClicked(t.host);
     EXPECT_EQ(t.link().rejectedReplies, 0);
-    EXPECT_THAT(t.window.At(control::kLamp).toolTip, HasSubstr("Damaged or incomplete replies ignored since connecting: 0"));
+    EXPECT_THAT(t.window.At(control::kLamp).toolTip,
+                HasSubstr("Damaged or incomplete replies ignored since connecting: 0"));
 }
 
 TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {

@@ -14,15 +14,20 @@ namespace {
 // The control kinds that raise each event kind.
 bool Raises(ControlKind control, EventKind event) {
     switch (event) {
-        case EventKind::Click: return control == ControlKind::PushButton || control == ControlKind::CheckBox;
-        case EventKind::TextEdited: return control == ControlKind::EditBox;
-        case EventKind::Tick: return control == ControlKind::Timer;
+        case EventKind::Click:
+            return control == ControlKind::PushButton || control == ControlKind::CheckBox;
+        case EventKind::TextEdited:
+            return control == ControlKind::EditBox;
+        case EventKind::Tick:
+            return control == ControlKind::Timer;
         case EventKind::EditBegin:
         case EventKind::EditEnd:
         case EventKind::CurrentItemChanged:
-        case EventKind::Focus: return control == ControlKind::ListView;
+        case EventKind::Focus:
+            return control == ControlKind::ListView;
         case EventKind::ByteReceived:
-        case EventKind::DeviceLost: return control == ControlKind::SerialPort;
+        case EventKind::DeviceLost:
+            return control == ControlKind::SerialPort;
     }
     return false;
 }

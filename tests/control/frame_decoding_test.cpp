@@ -81,7 +81,7 @@ TEST(DecodeFrame, AReplyWithNoRequestOutIsIgnored) {
 TEST(DecodeFrame, AnAddressChangedWhileTheAnswerIsOnItsWayDoesNotRelabelIt) {
     TestHost t;
     Connect(t);
-    SendReadRequest(t.host);  // to address 1
+    SendReadRequest(t.host);                           // to address 1
     t.window.SetSelectedIndex(control::kDeviceId, 1);  // the user picks address 2
     Deliver(t.host, ReadReply(Counting(0), 1));
     EXPECT_EQ(t.window.rows.size(), 50u) << "the answer to the request that went out is still shown";

@@ -29,12 +29,18 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 const char* Name(ReplyVerdict verdict) {
     switch (verdict) {
-        case ReplyVerdict::Good: return "Good";
-        case ReplyVerdict::Damaged: return "Damaged";
-        case ReplyVerdict::WrongFunction: return "WrongFunction";
-        case ReplyVerdict::ForeignAddress: return "ForeignAddress";
-        case ReplyVerdict::Exception: return "Exception";
-        case ReplyVerdict::Unasked: return "Unasked";
+        case ReplyVerdict::Good:
+            return "Good";
+        case ReplyVerdict::Damaged:
+            return "Damaged";
+        case ReplyVerdict::WrongFunction:
+            return "WrongFunction";
+        case ReplyVerdict::ForeignAddress:
+            return "ForeignAddress";
+        case ReplyVerdict::Exception:
+            return "Exception";
+        case ReplyVerdict::Unasked:
+            return "Unasked";
     }
     return "?";
 }
@@ -79,8 +85,8 @@ TEST_F(Listening, AnExceptionReplyIsToldWhenTheNextRequestDropsIt) {
                      0xF1});  // checksum, high byte
     OnResponseTimeout(t.host);
     SendReadRequest(t.host);
-    EXPECT_THAT(heard.events, ElementsAre("sent 01 03 00 00 00 32 C4 1F", "received Exception 5",
-                                          "sent 01 03 00 00 00 32 C4 1F"));
+    EXPECT_THAT(heard.events,
+                ElementsAre("sent 01 03 00 00 00 32 C4 1F", "received Exception 5", "sent 01 03 00 00 00 32 C4 1F"));
 }
 
 TEST_F(Listening, HearsTimeoutsTextCommandsAndWritesButNeverThePassword) {

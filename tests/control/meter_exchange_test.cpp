@@ -76,21 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"GoodAtOnce", {Good()}, ExitStatus::Done, 1, {0, 0, 0}},
         ReadCase{"SilentEveryTry", {}, ExitStatus::NoAnswer, 3, {3, 0, 0}},
-        ReadCase{"DamagedEveryTry", {BadChecksum(), BadChecksum(), BadChecksum()}, ExitStatus::OnlyDamaged, 3,
-                 {0, 3, 0}},
+        ReadCase{
+            "DamagedEveryTry", {BadChecksum(), BadChecksum(), BadChecksum()}, ExitStatus::OnlyDamaged, 3, {0, 3, 0}},
         ReadCase{"ForeignEveryTry", {Foreign(), Foreign(), Foreign()}, ExitStatus::OnlyDamaged, 3, {0, 3, 0}},
         ReadCase{"CutShortThenSilent", {CutShort()}, ExitStatus::OnlyDamaged, 3, {2, 1, 0}},
         ReadCase{"DamagedThenGood", {BadChecksum(), Good()}, ExitStatus::Done, 2, {0, 1, 0}},
         ReadCase{"SilentCutShortThenGood", {Silence(), CutShort(), Good()}, ExitStatus::Done, 3, {1, 1, 0}},
         ReadCase{"RefusedThenGood", {ReadException(), Good()}, ExitStatus::Done, 2, {0, 0, 1}},
-        ReadCase{"RefusedEveryTry", {ReadException(), ReadException(), ReadException()}, ExitStatus::Refused, 3,
-                 {0, 0, 3}},
-        ReadCase{"GoodWithStrayBytesAfterIt", {[] {
+        ReadCase{
+            "RefusedEveryTry", {ReadException(), ReadException(), ReadException()}, ExitStatus::Refused, 3, {0, 0, 3}},
+        ReadCase{"GoodWithStrayBytesAfterIt",
+                 {[] {
                      Bytes b = Good();
                      b.insert(b.end(), {0x55, 0xAA, 0x55});
                      return b;
                  }()},
-                 ExitStatus::Done, 1, {0, 0, 0}}),
+                 ExitStatus::Done,
+                 1,
+                 {0, 0, 0}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadRegisters, WaitsTheResponseTimeoutForEachUnansweredTry) {

@@ -105,7 +105,7 @@ TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
     EXPECT_EQ(fields[1 + 0x03], "51.23");   // the window shows 51.23V
     EXPECT_EQ(fields[1 + 0x04], "-15.20");  // discharging: the window shows -15.20A
     EXPECT_EQ(fields[1 + 0x05], "-5.3");
-    EXPECT_EQ(fields[1 + 0x06], "24.8");    // the window shows +24.8℃
+    EXPECT_EQ(fields[1 + 0x06], "24.8");  // the window shows +24.8℃
     EXPECT_EQ(fields[1 + 0x14], "2分5秒");
     EXPECT_EQ(fields[1 + 0x00], "00001");
 }
@@ -114,8 +114,7 @@ TEST(CsvLine, LeavesANumberColumnEmptyWhenTheReplysDecimalPlacesAreOutOfRange) {
     MapTables map;
     Registers registers = PackInUse();
     registers[0x02] = 0x0712;  // voltage with 7 decimal places: the window shows no value
-    const std::vector<std::string> fields =
-        CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map.tables)));
+    const std::vector<std::string> fields = CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map.tables)));
     EXPECT_EQ(fields[1 + 0x03], "");
     EXPECT_EQ(fields[1 + 0x04], "-15.20");
 }

@@ -34,8 +34,8 @@ TEST(DisplayWidth, CountsWideCharactersTwice) {
         const char* text;
         int width;
     };
-    for (const Case& c : {Case{"", 0}, Case{"51.23V", 6}, Case{"当前电压值", 10}, Case{"+25.3℃", 6},
-                          Case{"2分5", 4}, Case{"输出模式：0", 11}, Case{"V1.23", 5}}) {
+    for (const Case& c : {Case{"", 0}, Case{"51.23V", 6}, Case{"当前电压值", 10}, Case{"+25.3℃", 6}, Case{"2分5", 4},
+                          Case{"输出模式：0", 11}, Case{"V1.23", 5}}) {
         EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
     }
 }
@@ -48,7 +48,8 @@ TEST(TsvText, IsTheTitlesThenTheWindowsFiveTextsPerRegister) {
     ASSERT_EQ(lines.size(), 51u);
     EXPECT_EQ(lines[0], "10进制结果\t所对应数值\t16进制结果\t数据地址位\t数据备注项");
     EXPECT_EQ(lines[1 + 0x03], "05123\t51.23V\t0x14 0x03\t0x0003\t地址:0003H 当前电压值，小数位受地址0002H高位控制");
-    EXPECT_EQ(lines[1 + 0x04], "01520\t-15.20A\t0x05 0xF0\t0x0004\t地址:0004H 当前电流值，正负及小数位受地址0002H低位控制");
+    EXPECT_EQ(lines[1 + 0x04],
+              "01520\t-15.20A\t0x05 0xF0\t0x0004\t地址:0004H 当前电流值，正负及小数位受地址0002H低位控制");
 }
 
 TEST(TableText, LinesUpEveryColumnWithChineseTextCountedAsTwoColumns) {
@@ -88,7 +89,8 @@ TEST(JsonText, GivesEachRegisterItsTextsAndNumbersWhereTheRowCarriesOne) {
     EXPECT_TRUE(json.ends_with("}]}\n"));
     EXPECT_EQ(json.find('\n'), json.size() - 1);  // one line, for jsonl
     EXPECT_NE(json.find("{\"address\":\"0003H\",\"raw\":5123,\"title\":\"05123\",\"value\":null,"), std::string::npos);
-    EXPECT_NE(json.find("\"value\":\"-15.20A\",\"bytes\":\"0x05 0xF0\",\"addressText\":\"0x0004\","), std::string::npos);
+    EXPECT_NE(json.find("\"value\":\"-15.20A\",\"bytes\":\"0x05 0xF0\",\"addressText\":\"0x0004\","),
+              std::string::npos);
     EXPECT_NE(json.find(",\"number\":-15.20,\"unit\":\"A\"}"), std::string::npos);
     // The baud rate register pads digits instead of naming a unit: no number.
     const size_t baud = json.find("\"address\":\"0022H\"");

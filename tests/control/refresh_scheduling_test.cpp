@@ -17,7 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-
 // --- the period typed in seconds ---
 
 struct PeriodCase {

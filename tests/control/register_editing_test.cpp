@@ -19,7 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-
 // Connected to address 1 with the table read: register 0 holds 1, register 4
 // holds 1234 ("01234"), the lamp is green.
 class EditingTest : public ::testing::Test {
@@ -157,9 +156,9 @@ TEST_F(EditingTest, TheWriteGoesOutWhateverTheLampShows) {
     EditAndLeave(4, "100");
     EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4));
 
-    OnConnectClicked(host);  // gray: disconnected
+    OnConnectClicked(host);         // gray: disconnected
     t.window.rows[4][0] = "01234";  // as the table showed before
-    t.port.isOpen = true;    // a closed port drops what it is given; keep it open to see what the handler sends
+    t.port.isOpen = true;           // a closed port drops what it is given; keep it open to see what the handler sends
     EditAndLeave(4, "100");
     EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4, kWrite100ToRegister4));
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
@@ -185,18 +184,17 @@ TEST_P(ClampTest, WritesTheTitleHeldBetweenTheRegistersBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, ClampTest,
-    ::testing::Values(
-        ClampCase{4, "100", {0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0}},
-        ClampCase{4, "00123", {0x01, 0x06, 0x00, 0x04, 0x00, 0x7B, 0x88, 0x28}},
-        ClampCase{4, " 42 ", {0x01, 0x06, 0x00, 0x04, 0x00, 0x2A, 0x49, 0xD4}},
-        ClampCase{4, "-5", {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B}},
-        ClampCase{49, "70000", {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
-        ClampCase{4, "99999999999999999999999", {0x01, 0x06, 0x00, 0x04, 0xFF, 0xFF, 0xC9, 0xBB}},
-        ClampCase{5, "1300", {0x01, 0x06, 0x00, 0x05, 0x04, 0xE2, 0x1B, 0x42}},  // maximum 1250
-        ClampCase{27, "6", {0x01, 0x06, 0x00, 0x1B, 0x00, 0x05, 0x39, 0xCE}},    // maximum 5
-        ClampCase{0, "60", {0x01, 0x06, 0x00, 0x00, 0x00, 0x32, 0x08, 0x1F}},    // maximum 50
-        ClampCase{0, "0", {0x01, 0x06, 0x00, 0x00, 0x00, 0x01, 0x48, 0x0A}},     // no broadcast address
-        ClampCase{0, "-3", {0x01, 0x06, 0x00, 0x00, 0x00, 0x01, 0x48, 0x0A}}));
+    ::testing::Values(ClampCase{4, "100", {0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0}},
+                      ClampCase{4, "00123", {0x01, 0x06, 0x00, 0x04, 0x00, 0x7B, 0x88, 0x28}},
+                      ClampCase{4, " 42 ", {0x01, 0x06, 0x00, 0x04, 0x00, 0x2A, 0x49, 0xD4}},
+                      ClampCase{4, "-5", {0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0xC8, 0x0B}},
+                      ClampCase{49, "70000", {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
+                      ClampCase{4, "99999999999999999999999", {0x01, 0x06, 0x00, 0x04, 0xFF, 0xFF, 0xC9, 0xBB}},
+                      ClampCase{5, "1300", {0x01, 0x06, 0x00, 0x05, 0x04, 0xE2, 0x1B, 0x42}},  // maximum 1250
+                      ClampCase{27, "6", {0x01, 0x06, 0x00, 0x1B, 0x00, 0x05, 0x39, 0xCE}},    // maximum 5
+                      ClampCase{0, "60", {0x01, 0x06, 0x00, 0x00, 0x00, 0x32, 0x08, 0x1F}},    // maximum 50
+                      ClampCase{0, "0", {0x01, 0x06, 0x00, 0x00, 0x00, 0x01, 0x48, 0x0A}},     // no broadcast address
+                      ClampCase{0, "-3", {0x01, 0x06, 0x00, 0x00, 0x00, 0x01, 0x48, 0x0A}}));
 
 // --- writing the meter's own address, register 0000H ---
 
@@ -260,10 +258,9 @@ TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, NotANumberTest,
-                         ::testing::Values(NotANumberCase{4, ""}, NotANumberCase{4, "  "},
-                                           NotANumberCase{0, ""}, NotANumberCase{4, "01234"},
-                                           NotANumberCase{4, "abc"}, NotANumberCase{4, "12.5"},
-                                           NotANumberCase{4, "1 2"}, NotANumberCase{4, "+5"},
+                         ::testing::Values(NotANumberCase{4, ""}, NotANumberCase{4, "  "}, NotANumberCase{0, ""},
+                                           NotANumberCase{4, "01234"}, NotANumberCase{4, "abc"},
+                                           NotANumberCase{4, "12.5"}, NotANumberCase{4, "1 2"}, NotANumberCase{4, "+5"},
                                            NotANumberCase{4, "0x10"}, NotANumberCase{4, "--1"},
                                            NotANumberCase{0, "abc"}, NotANumberCase{0, "7a"}));
 

@@ -153,13 +153,12 @@ TEST_P(RejectedReply, LeavesTheTableAsItWasAndIsCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Framing, RejectedReply,
                          ::testing::Values(Damage{"checksum low byte", 103, 0x00},
-                                           Damage{"checksum high byte", 104, 0x00},
-                                           Damage{"data byte", 50, 0x77},
-                                           Damage{"function code", 1, 0x04},
-                                           Damage{"byte count", 2, 99}),
+                                           Damage{"checksum high byte", 104, 0x00}, Damage{"data byte", 50, 0x77},
+                                           Damage{"function code", 1, 0x04}, Damage{"byte count", 2, 99}),
                          [](const auto& info) {
                              std::string name = info.param.what;
-                             for (char& c : name) if (c == ' ') c = '_';
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
                              return name;
                          });
 

@@ -119,6 +119,4 @@ std::string EndToEndTest::Cell(int row, int column) {
     return ToUtf8(window().RegisterList().model()->index(row, column).data().toString());
 }
 
-std::string EndToEndTest::LampToolTip() {
-    return ToUtf8(window().Control<QWidget>(control::kLamp).toolTip());
-}
+std::string EndToEndTest::LampToolTip() { return ToUtf8(window().Control<QWidget>(control::kLamp).toolTip()); }

@@ -53,9 +53,12 @@ std::vector<std::string> CsvFields(const std::string& line) {
     std::string field;
     bool quoted = false;
     for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) fields.push_back(std::exchange(field, {}));
-        else field += c;
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.push_back(std::exchange(field, {}));
+        else
+            field += c;
     }
     fields.push_back(field);
     return fields;
@@ -179,11 +182,19 @@ TEST_F(ReaderTest, WatchWritesOneCsvLinePerReplyOfTheMeter) {
         for (const ExpectedCell& expected : ExpectedDecodedValues(values)) {
             const std::string& cell = fields[1 + static_cast<size_t>(expected.address)];
             switch (expected.address) {
-                case 0x03: EXPECT_EQ(cell, NumberOf(expected.text, "V")); break;
-                case 0x04: EXPECT_EQ(cell, NumberOf(expected.text, "A")); break;
+                case 0x03:
+                    EXPECT_EQ(cell, NumberOf(expected.text, "V"));
+                    break;
+                case 0x04:
+                    EXPECT_EQ(cell, NumberOf(expected.text, "A"));
+                    break;
                 case 0x05:
-                case 0x06: EXPECT_EQ(cell, NumberOf(expected.text, "℃")); break;
-                case 0x1E: EXPECT_EQ(cell, expected.text); break;  // no unit in the map
+                case 0x06:
+                    EXPECT_EQ(cell, NumberOf(expected.text, "℃"));
+                    break;
+                case 0x1E:
+                    EXPECT_EQ(cell, expected.text);
+                    break;  // no unit in the map
                 default:
                     if (header[1 + static_cast<size_t>(expected.address)].ends_with(")")) break;
                     EXPECT_EQ(cell, expected.text) << "register " << expected.address;
@@ -194,8 +205,8 @@ TEST_F(ReaderTest, WatchWritesOneCsvLinePerReplyOfTheMeter) {
 
 TEST_F(ReaderTest, OutputAppendsToItsOwnFileWithoutASecondHeaderAndLeavesOthersAlone) {
     StartMeter({"--baud", "115200"});
-    const QStringList args = Args("watch", {"--baud", "115200", "--count", "2", "--interval", "0.05", "--format",
-                                            "csv", "--output", Path("log.csv")});
+    const QStringList args = Args("watch", {"--baud", "115200", "--count", "2", "--interval", "0.05", "--format", "csv",
+                                            "--output", Path("log.csv")});
     ASSERT_EQ(Reader(args).status, 0);
     const Finished second = Reader(args);
     ASSERT_EQ(second.status, 0) << second.err;
@@ -213,8 +224,8 @@ TEST_F(ReaderTest, OutputAppendsToItsOwnFileWithoutASecondHeaderAndLeavesOthersA
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("name,value\r\n");
     other.close();
-    const Finished refused = Reader(Args("watch", {"--baud", "115200", "--count", "1", "--format", "csv", "--output",
-                                              Path("notes.csv")}));
+    const Finished refused =
+        Reader(Args("watch", {"--baud", "115200", "--count", "1", "--format", "csv", "--output", Path("notes.csv")}));
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("holds something other"), std::string::npos) << refused.err;
     EXPECT_EQ(FileText(Path("notes.csv")), "name,value\r\n");
@@ -223,8 +234,8 @@ TEST_F(ReaderTest, OutputAppendsToItsOwnFileWithoutASecondHeaderAndLeavesOthersA
 TEST_F(ReaderTest, InterruptedWatchLeavesEveryWrittenLineWhole) {
     StartMeter({"--baud", "115200"});
     QProcess process;
-    process.start(READER_PATH, Args("watch", {"--baud", "115200", "--interval", "0.05", "--format", "csv",
-                                              "--output", Path("log.csv")}));
+    process.start(READER_PATH, Args("watch", {"--baud", "115200", "--interval", "0.05", "--format", "csv", "--output",
+                                              Path("log.csv")}));
     ASSERT_TRUE(process.waitForStarted());
     const QDeadlineTimer deadline(kRunMs);
     while (Lines(FileText(Path("log.csv"))).size() < 6 && !deadline.hasExpired()) QThread::msleep(20);
@@ -288,14 +299,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SilentAlways", {"--silent", "1"}, {"read"}, 4, "did not answer (3 tries"},
         FaultCase{"DamagedAlways", {"--bad-crc", "1"}, {"read"}, 5, "No good reply in 3 tries"},
         FaultCase{"CutShortAlways", {"--short", "1"}, {"read"}, 5, "No good reply"},
-        FaultCase{"RefusedAlways", {"--exception", "1"}, {"read"}, 6, "exception 4 (slave device failure) on every try"},
+        FaultCase{
+            "RefusedAlways", {"--exception", "1"}, {"read"}, 6, "exception 4 (slave device failure) on every try"},
         FaultCase{"WrongAddress", {}, {"read", "--id", "7", "--retries", "0"}, 4, "did not answer (1 tries"},
-        FaultCase{"EveryOtherReplyFaulty",
-                  {"--silent", "2", "--bad-crc", "3", "--short", "5", "--exception", "7", "--gaps", "2", "--extra",
-                   "3"},
-                  {"watch", "--count", "6", "--interval", "0.05", "--format", "csv"},
-                  0,
-                  "6 readings"},
+        FaultCase{
+            "EveryOtherReplyFaulty",
+            {"--silent", "2", "--bad-crc", "3", "--short", "5", "--exception", "7", "--gaps", "2", "--extra", "3"},
+            {"watch", "--count", "6", "--interval", "0.05", "--format", "csv"},
+            0,
+            "6 readings"},
         FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

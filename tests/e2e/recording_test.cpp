@@ -37,9 +37,12 @@ std::vector<std::string> CsvFields(const std::string& line) {
     std::string field;
     bool quoted = false;
     for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) fields.push_back(std::exchange(field, {}));
-        else field += c;
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.push_back(std::exchange(field, {}));
+        else
+            field += c;
     }
     fields.push_back(field);
     return fields;
@@ -61,11 +64,18 @@ std::string Mismatch(const std::vector<std::string>& fields, const std::vector<s
         const std::string& cell = fields[1 + static_cast<size_t>(expected.address)];
         std::string want = expected.text;
         switch (expected.address) {
-            case 0x03: want = NumberOf(want, "V"); break;
-            case 0x04: want = NumberOf(want, "A"); break;
+            case 0x03:
+                want = NumberOf(want, "V");
+                break;
+            case 0x04:
+                want = NumberOf(want, "A");
+                break;
             case 0x05:
-            case 0x06: want = NumberOf(want, "℃"); break;
-            case 0x1E: break;  // no unit in the map
+            case 0x06:
+                want = NumberOf(want, "℃");
+                break;
+            case 0x1E:
+                break;  // no unit in the map
             default:
                 if (header[1 + static_cast<size_t>(expected.address)].ends_with(")")) continue;
         }
@@ -125,9 +135,9 @@ TEST_F(EndToEndRecording, OneLinePerReplyShownThroughDamagedRepliesAndAMeterKill
     const int shownWhileRecording = shown - shownBefore;
     const std::vector<TracedReply>& secondMeter = Replies();
     AddWholeReplies(secondMeter, 0, whole);
-    ASSERT_TRUE(std::any_of(secondMeter.begin(), secondMeter.end(),
-                            [](const TracedReply& r) { return !CarriesWholeReply(r); }))
-        << "no damaged reply came after the restart";
+    ASSERT_TRUE(std::any_of(secondMeter.begin(), secondMeter.end(), [](const TracedReply& r) {
+        return !CarriesWholeReply(r);
+    })) << "no damaged reply came after the restart";
 
     const std::string text = FileText(path);
     ASSERT_TRUE(text.starts_with(kBom));

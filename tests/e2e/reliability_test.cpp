@@ -70,10 +70,10 @@ TEST_F(EndToEndReliability, EditsThatTypeNothingNewSendNothingOnTheLine) {
     Click(control::kReadButton);
     ASSERT_TRUE(WaitFor([&] { return TableShows(1); }));
 
-    EditRow(9, "");                         // cleared and confirmed
+    EditRow(9, "");                                               // cleared and confirmed
     ASSERT_TRUE(WaitFor([&] { return Replies().size() >= 2; }));  // the read-back still runs
     const std::string shown = Cell(9, 0);
-    EditRow(9, shown.c_str());              // F2 and Enter: the title it began with
+    EditRow(9, shown.c_str());  // F2 and Enter: the title it began with
     ASSERT_TRUE(WaitFor([&] { return Replies().size() >= 3; }));
     EXPECT_TRUE(Writes().empty()) << Writes().size() << " writes reached the meter";
 }

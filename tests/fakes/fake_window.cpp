@@ -11,10 +11,10 @@ namespace {
 using enum ControlKind;
 
 // The kinds that have a text, a tooltip: as the real windows' widgets do.
-constexpr std::initializer_list<ControlKind> kWithText = {Label, PushButton, CheckBox, EditBox, PasswordBox,
-                                                          MultiLineEditBox};
-constexpr std::initializer_list<ControlKind> kVisible = {Label,       PushButton, CheckBox, EditBox,  PasswordBox,
-                                                         MultiLineEditBox, DropDownList, Lamp, ListView};
+constexpr std::initializer_list<ControlKind> kWithText = {Label,   PushButton,  CheckBox,
+                                                          EditBox, PasswordBox, MultiLineEditBox};
+constexpr std::initializer_list<ControlKind> kVisible = {
+    Label, PushButton, CheckBox, EditBox, PasswordBox, MultiLineEditBox, DropDownList, Lamp, ListView};
 
 [[noreturn]] void Fail(std::string_view name, const char* what) {
     std::fprintf(stderr, "fake window: %s %.*s\n", what, static_cast<int>(name.size()), name.data());

@@ -74,16 +74,20 @@ void Arrive(Run& run, std::uint8_t byte) {
 }
 
 void ReadRequest(Run& run) {
+    const bool held = ReplyArriving(run.model);
     ReadRequested(run.model, run.LampIsGreen());
     SendReadRequest(run.t.host);
-    Check(!run.LampIsGreen(), "the lamp is green while a request is out");
+    if (!held) Check(!run.LampIsGreen(), "the lamp is green while a request is out");
 }
 
 void PostEditTimer(Run& run) {
     if (run.t.window.Period(control::kPostEditTimer) == 0) return;
-    // Two requests, the second held back by the red lamp the first leaves.
-    ReadRequested(run.model, run.LampIsGreen());
-    ReadRequested(run.model, false);
+    // The write's answer is not in yet: the read-back waits for the next tick.
+    if (!run.model.responsePending) {
+        // Two requests, the second held back by the red lamp the first leaves.
+        ReadRequested(run.model, run.LampIsGreen());
+        ReadRequested(run.model, false);
+    }
     OnPostEditTimer(run.t.host);
 }
 
@@ -121,9 +125,8 @@ void Edit(Run& run) {
 }
 
 void WellFormedReply(Run& run, std::uint8_t head) {
-    const int address = head >= fuzz_input::kReplyFromOther
-                            ? run.Take()
-                            : run.model.awaitedAddress.value_or(run.model.slaveAddress);
+    const int address =
+        head >= fuzz_input::kReplyFromOther ? run.Take() : run.model.awaitedAddress.value_or(run.model.slaveAddress);
     Bytes reply{static_cast<std::uint8_t>(address), 3, 100};
     for (int k = 0; k < 100; ++k) reply.push_back(run.Take());
     const std::uint16_t crc = IndependentCrc(reply.data(), reply.size());

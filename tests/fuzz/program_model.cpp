@@ -13,8 +13,7 @@ void AppendCrc(std::vector<std::uint8_t>& frame) {
 }
 
 bool WellFormed(const std::vector<std::uint8_t>& reply) {
-    return reply[1] == 3 && reply[2] == 100 &&
-           IndependentCrc(reply.data(), 103) == (reply[103] | reply[104] << 8);
+    return reply[1] == 3 && reply[2] == 100 && IndependentCrc(reply.data(), 103) == (reply[103] | reply[104] << 8);
 }
 
 // The value a typed title writes, clamped, or none when it writes nothing.
@@ -46,10 +45,13 @@ std::uint16_t IndependentCrc(const std::uint8_t* data, size_t length) {
 }
 
 bool ByteArrives(ProgramModel& model, std::uint8_t byte) {
+    // Any byte answers a write or a command; a read's answer ends with its frame.
+    if (!(model.responsePending && model.awaitedAddress && !model.receivePaused)) model.responsePending = false;
     if (model.receivePaused) return false;
     std::vector<std::uint8_t>& reply = model.collected;
     reply.push_back(byte);
     if (reply.size() < kReplyLength) return false;
+    model.responsePending = false;
     if (WellFormed(reply) && model.awaitedAddress == reply[0]) {
         Registers registers{};
         for (size_t a = 0; a < registers.size(); ++a) {
@@ -66,7 +68,12 @@ bool ByteArrives(ProgramModel& model, std::uint8_t byte) {
     return true;
 }
 
+bool ReplyArriving(const ProgramModel& model) {
+    return model.responsePending && model.awaitedAddress && !model.collected.empty() && !model.receivePaused;
+}
+
 void ReadRequested(ProgramModel& model, bool lampGreen) {
+    if (ReplyArriving(model)) return;
     if (!model.collected.empty() && !model.receivePaused) model.ignoredReplies += 1;
     model.collected.clear();
     model.receivePaused = false;
@@ -75,6 +82,7 @@ void ReadRequested(ProgramModel& model, bool lampGreen) {
     AppendCrc(request);
     model.sent.push_back(std::move(request));
     model.awaitedAddress = model.slaveAddress;
+    model.responsePending = true;
 }
 
 void TitleEdited(ProgramModel& model, int row, const std::string& title) {
@@ -91,11 +99,15 @@ bool WriteApplied(ProgramModel& model) {
     model.pendingWrite.reset();
     const std::optional<int> value = ValueToWrite(write);
     if (!value) return false;
-    std::vector<std::uint8_t> request{static_cast<std::uint8_t>(model.slaveAddress), 6, 0,
-                                      static_cast<std::uint8_t>(write.row), static_cast<std::uint8_t>(*value >> 8),
+    std::vector<std::uint8_t> request{static_cast<std::uint8_t>(model.slaveAddress),
+                                      6,
+                                      0,
+                                      static_cast<std::uint8_t>(write.row),
+                                      static_cast<std::uint8_t>(*value >> 8),
                                       static_cast<std::uint8_t>(*value & 0xFF)};
     AppendCrc(request);
     model.sent.push_back(std::move(request));
+    model.responsePending = true;
     // Writing register 0000H moves the meter, and 设备ID follows it.
     if (write.row == 0) model.slaveAddress = *value;
     return true;

@@ -20,17 +20,21 @@ struct ProgramModel {
     int slaveAddress = 1;                 // what 设备ID shows
     std::optional<int> awaitedAddress;    // of the read request out, until it is answered
     bool receivePaused = false;           // an edit began and no read request has gone since
+    bool responsePending = false;         // a request went out and its answer is not complete
     std::vector<std::uint8_t> collected;  // reply bytes since the last frame boundary
     int ignoredReplies = 0;
     std::optional<PendingWrite> pendingWrite;
-    bool tableShown = false;                      // no rows before the first reply
+    bool tableShown = false;  // no rows before the first reply
     IndependentTable rows;
     std::vector<std::vector<std::uint8_t>> sent;  // every frame that must have gone out
 };
 
 // A byte arrives. True when it completed a frame (shown or ignored).
 bool ByteArrives(ProgramModel& model, std::uint8_t byte);
-// A read request is asked for; it goes out only while the lamp is green.
+// The answer to the read request out is coming in: a new request waits for it.
+bool ReplyArriving(const ProgramModel& model);
+// A read request is asked for; unless a reply is arriving, it goes out only
+// while the lamp is green.
 void ReadRequested(ProgramModel& model, bool lampGreen);
 // An edit of row's title began and ended with title.
 void TitleEdited(ProgramModel& model, int row, const std::string& title);

@@ -21,7 +21,7 @@ TEST(NumberTexts, FixedTextPadsWithZerosBeforeThePoint) {
         int n;
         const char* text;
     } cases[] = {
-        {5, 2, "0.05"}, {0, 1, "0.0"}, {1234, 2, "12.34"}, {150, 1, "15.0"},
+        {5, 2, "0.05"},     {0, 1, "0.0"},    {1234, 2, "12.34"},   {150, 1, "15.0"},
         {2000, 1, "200.0"}, {1, 4, "0.0001"}, {12345, 4, "1.2345"}, {65535, 3, "65.535"},
     };
     for (const Case& c : cases) EXPECT_EQ(FixedText(c.m, c.n), c.text) << c.m << " with " << c.n;

@@ -29,9 +29,8 @@ struct QtSerialPortRig {
     QtSerialPortRig() {
         devices_.Write(std::string(kPortsPathPrefix) + "COM1", meter_.SlavePath());
         devices_.Write(std::string(kPortsPathPrefix) + "COM2", "/dev/qavn-contract-no-such-device");
-        QObject::connect(&port_, &QtSerialPort::byteReceived, [this](int value) {
-            handed_.push_back(static_cast<std::uint8_t>(value));
-        });
+        QObject::connect(&port_, &QtSerialPort::byteReceived,
+                         [this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); });
         QObject::connect(&port_, &QtSerialPort::deviceLost, [this] { ++lost_; });
     }
 
@@ -56,7 +55,7 @@ struct QtSerialPortRig {
     }
     void HangUp() { meter_.CloseMaster(); }
     int Lost() {
-        (void)QTest::qWaitFor([&] { return lost_ > 0; }, 5000);  // the suite checks the count
+        (void)QTest::qWaitFor([&] { return lost_ > 0; }, 5000);                   // the suite checks the count
         for (int pass = 0; pass < 10; ++pass) QCoreApplication::processEvents();  // room for a second report
         return lost_;
     }

@@ -22,20 +22,28 @@ protected:
 
     void Raise(const EventBinding& entry) {
         switch (entry.kind) {
-            case EventKind::Click: return window.Control<QAbstractButton>(entry.control).click();
-            case EventKind::TextEdited: return QTest::keyClick(&window.Control<QLineEdit>(entry.control), Qt::Key_5);
+            case EventKind::Click:
+                return window.Control<QAbstractButton>(entry.control).click();
+            case EventKind::TextEdited:
+                return QTest::keyClick(&window.Control<QLineEdit>(entry.control), Qt::Key_5);
             case EventKind::Tick: {
                 const size_t before = store.writes.size();
                 window.SetTimerPeriod(entry.control, 1);
                 (void)QTest::qWaitFor([&] { return store.writes.size() > before; }, 2000);  // checked by the caller
                 return window.SetTimerPeriod(entry.control, 0);
             }
-            case EventKind::EditBegin: return emit List(entry).editBegun(kValue);
-            case EventKind::EditEnd: return emit List(entry).editEnded(kValue);
-            case EventKind::CurrentItemChanged: return emit List(entry).currentItemChanged();
-            case EventKind::Focus: return emit List(entry).focused();
-            case EventKind::ByteReceived: return emit port.byteReceived(kValue);
-            case EventKind::DeviceLost: return emit port.deviceLost();
+            case EventKind::EditBegin:
+                return emit List(entry).editBegun(kValue);
+            case EventKind::EditEnd:
+                return emit List(entry).editEnded(kValue);
+            case EventKind::CurrentItemChanged:
+                return emit List(entry).currentItemChanged();
+            case EventKind::Focus:
+                return emit List(entry).focused();
+            case EventKind::ByteReceived:
+                return emit port.byteReceived(kValue);
+            case EventKind::DeviceLost:
+                return emit port.deviceLost();
         }
     }
 

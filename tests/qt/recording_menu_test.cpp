@@ -85,8 +85,7 @@ TEST_F(RecordingMenuTest, EachReplyShownIsALineOfTheReadersFormatWhileRecording)
 
     EXPECT_NE(Status().find(ToUtf8(path)), std::string::npos) << Status();
     EXPECT_NE(Status().find("已写 2 行"), std::string::npos) << Status();
-    EXPECT_GT(TrendWindowOf(window()).findChild<QListWidget*>("registerTicks")->count(), 0)
-        << "the trend is fed too";
+    EXPECT_GT(TrendWindowOf(window()).findChild<QListWidget*>("registerTicks")->count(), 0) << "the trend is fed too";
 }
 
 TEST_F(RecordingMenuTest, TheEntryStopsWhatItStartedAndTheLampSaysWhileItIsOn) {

@@ -30,7 +30,8 @@ protected:
             window_.DeleteRow(kList, row);
             window_.InsertRow(kList, row, TitleOf(generation, row));
             for (int column = 1; column < 5; ++column) {
-                window_.SetCellText(kList, row, column, "g" + std::to_string(generation) + "c" + std::to_string(column));
+                window_.SetCellText(kList, row, column,
+                                    "g" + std::to_string(generation) + "c" + std::to_string(column));
             }
         }
     }
@@ -117,11 +118,11 @@ TEST_F(RegisterListTest, RowOperationsActLikeAPlainList) {
     using Ops = std::vector<RowOp>;
     const Ops sequences[] = {
         {{RowOp::Delete, 1, ""}, {RowOp::Insert, 1, "x"}},
-        {{RowOp::Delete, 1, ""}},                                       // left deleted
-        {{RowOp::Delete, 1, ""}, {RowOp::SetCell, 1, "c"}},             // the next row moved up
+        {{RowOp::Delete, 1, ""}},                            // left deleted
+        {{RowOp::Delete, 1, ""}, {RowOp::SetCell, 1, "c"}},  // the next row moved up
         {{RowOp::Delete, 0, ""}, {RowOp::Delete, 0, ""}},
         {{RowOp::Delete, 1, ""}, {RowOp::Insert, 2, "x"}},
-        {{RowOp::Delete, 7, ""}, {RowOp::Insert, 7, "x"}},             // no row 7: a plain insert
+        {{RowOp::Delete, 7, ""}, {RowOp::Insert, 7, "x"}},  // no row 7: a plain insert
         {{RowOp::Insert, 99, "end"}, {RowOp::Delete, -1, ""}},
         {{RowOp::Delete, 2, ""}, {RowOp::Insert, 2, "x"}, {RowOp::Delete, 2, ""}},
     };
@@ -188,7 +189,8 @@ TEST_F(RegisterListTest, EndOfEditComesFirstWithTheTypedTitleInPlace) {
          "123"},
         {"clickOnAnotherRow",
          [](QWidget&, RegisterListView& view) {
-             QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(8, 2)).center());
+             QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                               view.visualRect(view.model()->index(8, 2)).center());
          },
          {"begin 5", "end 5 123", "focus", "current"},
          "123"},
@@ -207,7 +209,8 @@ TEST_F(RegisterListTest, EndOfEditComesFirstWithTheTypedTitleInPlace) {
             events.push_back("end " + std::to_string(row) + " " + window_.RowTitle(kList, row));
         });
         QObject::connect(&view(), &RegisterListView::focused, &context, [&] { events.push_back("focus"); });
-        QObject::connect(&view(), &RegisterListView::currentItemChanged, &context, [&] { events.push_back("current"); });
+        QObject::connect(&view(), &RegisterListView::currentItemChanged, &context,
+                         [&] { events.push_back("current"); });
 
         QTest::keyClick(&view(), Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

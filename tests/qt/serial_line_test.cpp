@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class SerialLineTest : public ProgramTest {
 protected:
     void SetUp() override {
@@ -25,7 +24,8 @@ protected:
 
     void Connect() {
         Click(control::kConnectButton);
-        ASSERT_EQ(window().Colour(control::kLamp), LampGreen) << ToUtf8(window().Control<QWidget>(control::kLamp).toolTip());
+        ASSERT_EQ(window().Colour(control::kLamp), LampGreen)
+            << ToUtf8(window().Control<QWidget>(control::kLamp).toolTip());
     }
 
     static Registers Distinct() {
@@ -41,7 +41,8 @@ protected:
 
     bool TableShows(const Registers& registers) {
         for (int row = 0; row < 50; ++row) {
-            if (window().RowTitle(control::kRegisterList, row) != TitleOf(registers[static_cast<size_t>(row)])) return false;
+            if (window().RowTitle(control::kRegisterList, row) != TitleOf(registers[static_cast<size_t>(row)]))
+                return false;
         }
         return true;
     }

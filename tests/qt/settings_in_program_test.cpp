@@ -39,8 +39,8 @@ TEST_F(SettingsInProgramTest, AConnectKeepsWhatThePersonWrote) {
 TEST_F(SettingsInProgramTest, AFileWithJunkIsNamedOpensNothingAndStaysAsItIs) {
     // Junk before [Ports] once lost the mapping: the first serial device was
     // opened instead and the file rewritten.
-    const QByteArray damaged = "[General]\nModbus_id=0\nnot a setting\n[Ports]\nCOM1=" +
-                               QByteArray::fromStdString(meter_.SlavePath()) + "\n";
+    const QByteArray damaged =
+        "[General]\nModbus_id=0\nnot a setting\n[Ports]\nCOM1=" + QByteArray::fromStdString(meter_.SlavePath()) + "\n";
     Put(damaged);
     Start();
     const std::string where = ToUtf8(FilePath()) + " cannot be used: line 3 (not a setting)";

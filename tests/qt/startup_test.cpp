@@ -47,15 +47,14 @@ TEST_P(StartupTest, RestoresTheRememberedChoicesAndNothingElse) {
     EXPECT_EQ(SettingsFile(), settingsBefore);  // starting stores nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, StartupTest,
-    testing::Values(StoredCase{"nothing", std::nullopt, std::nullopt, 0, "1", 0, "1"},
-                    StoredCase{"com4", "0", "4", 0, "1", 4, "5"},
-                    StoredCase{"lastItems", "49", "19", 49, "50", 19, "20"},
-                    // A value that is no index of the list selects its first item.
-                    StoredCase{"pastTheEnd", "99", "20", 0, "1", 0, "1"},
-                    StoredCase{"negative", "-1", "-3", 0, "1", 0, "1"},
-                    StoredCase{"notNumbers", "abc", "", 0, "1", 0, "1"}),
-    [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Stored, StartupTest,
+                         testing::Values(StoredCase{"nothing", std::nullopt, std::nullopt, 0, "1", 0, "1"},
+                                         StoredCase{"com4", "0", "4", 0, "1", 4, "5"},
+                                         StoredCase{"lastItems", "49", "19", 49, "50", 19, "20"},
+                                         // A value that is no index of the list selects its first item.
+                                         StoredCase{"pastTheEnd", "99", "20", 0, "1", 0, "1"},
+                                         StoredCase{"negative", "-1", "-3", 0, "1", 0, "1"},
+                                         StoredCase{"notNumbers", "abc", "", 0, "1", 0, "1"}),
+                         [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

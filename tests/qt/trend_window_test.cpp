@@ -188,7 +188,8 @@ TEST_F(TrendWindowTest, ThePointerReadsTheValuesUnderIt) {
 
 std::vector<std::string> Column(QAbstractItemModel& model, int column) {
     std::vector<std::string> texts;
-    for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.index(row, column).data().toString().toStdString());
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.push_back(model.index(row, column).data().toString().toStdString());
     return texts;
 }
 

@@ -39,8 +39,7 @@ bool TakeScreenshot(const QString& output) {
     window.Control<QAbstractButton>(control::kReadButton).click();
     if (meter.Receive(8).size() != 8) return Fail("no read request came");
     meter.Write(ReadReply(PackInUse()));
-    const bool decoded = QTest::qWaitFor(
-        [&] { return window.RowTitle(control::kRegisterList, 49) == "00100"; }, 5000);
+    const bool decoded = QTest::qWaitFor([&] { return window.RowTitle(control::kRegisterList, 49) == "00100"; }, 5000);
     if (!decoded) return Fail("the reply did not reach the table");
     RegisterListView& list = window.RegisterList();
     list.setCurrentIndex(list.model()->index(3, 0));

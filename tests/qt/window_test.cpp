@@ -36,14 +36,18 @@ protected:
 
 bool HasKind(QObject* control, ControlKind kind) {
     switch (kind) {
-        case ControlKind::Label: return qobject_cast<QLabel*>(control) != nullptr;
+        case ControlKind::Label:
+            return qobject_cast<QLabel*>(control) != nullptr;
         case ControlKind::DropDownList: {
             auto* box = qobject_cast<QComboBox*>(control);
             return box != nullptr && !box->isEditable();
         }
-        case ControlKind::Lamp: return qobject_cast<Lamp*>(control) != nullptr;
-        case ControlKind::PushButton: return qobject_cast<QPushButton*>(control) != nullptr;
-        case ControlKind::CheckBox: return qobject_cast<QCheckBox*>(control) != nullptr;
+        case ControlKind::Lamp:
+            return qobject_cast<Lamp*>(control) != nullptr;
+        case ControlKind::PushButton:
+            return qobject_cast<QPushButton*>(control) != nullptr;
+        case ControlKind::CheckBox:
+            return qobject_cast<QCheckBox*>(control) != nullptr;
         case ControlKind::EditBox: {
             auto* box = qobject_cast<QLineEdit*>(control);
             return box != nullptr && box->echoMode() == QLineEdit::Normal;
@@ -52,10 +56,14 @@ bool HasKind(QObject* control, ControlKind kind) {
             auto* box = qobject_cast<QLineEdit*>(control);
             return box != nullptr && box->echoMode() == QLineEdit::Password;
         }
-        case ControlKind::MultiLineEditBox: return qobject_cast<QPlainTextEdit*>(control) != nullptr;
-        case ControlKind::ListView: return qobject_cast<QTreeView*>(control) != nullptr;
-        case ControlKind::Timer: return qobject_cast<QTimer*>(control) != nullptr;
-        case ControlKind::SerialPort: return qobject_cast<QtSerialPort*>(control) != nullptr;
+        case ControlKind::MultiLineEditBox:
+            return qobject_cast<QPlainTextEdit*>(control) != nullptr;
+        case ControlKind::ListView:
+            return qobject_cast<QTreeView*>(control) != nullptr;
+        case ControlKind::Timer:
+            return qobject_cast<QTimer*>(control) != nullptr;
+        case ControlKind::SerialPort:
+            return qobject_cast<QtSerialPort*>(control) != nullptr;
     }
     return false;
 }
@@ -71,7 +79,8 @@ QString TextOf(QWidget* widget) {
 TEST_F(WindowTest, EveryControlHasItsNameKindPlaceAndContent) {
     for (const ControlLayout& entry : WindowControls()) {
         SCOPED_TRACE(std::string(entry.name));
-        QObject* control = entry.kind == ControlKind::SerialPort ? &program().port() : window().findChild<QObject*>(ToQString(entry.name));
+        QObject* control = entry.kind == ControlKind::SerialPort ? &program().port()
+                                                                 : window().findChild<QObject*>(ToQString(entry.name));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->objectName(), ToQString(entry.name));
         EXPECT_TRUE(HasKind(control, entry.kind));
@@ -99,9 +108,9 @@ TEST_F(WindowTest, EveryControlHasItsNameKindPlaceAndContent) {
 
 // Hidden controls lie over visible ones; a click there must reach the visible one.
 TEST_F(WindowTest, HiddenControlsStayOutOfSightAndOutOfReach) {
-    for (std::string_view name : {control::kPasswordBox, control::kPasswordButton, control::kReceiveBuffer,
-                                  control::kMaxTextBox, control::kDecimalsTextBox, control::kUnitTextBox,
-                                  control::kRemarkTextBox}) {
+    for (std::string_view name :
+         {control::kPasswordBox, control::kPasswordButton, control::kReceiveBuffer, control::kMaxTextBox,
+          control::kDecimalsTextBox, control::kUnitTextBox, control::kRemarkTextBox}) {
         SCOPED_TRACE(std::string(name));
         QWidget* hidden = Child(name);
         EXPECT_FALSE(hidden->isVisible());
@@ -123,7 +132,8 @@ TEST_F(WindowTest, HiddenBoxesReadBackExactlyWhatWasWritten) {
 }
 
 TEST_F(WindowTest, CaptionRectangleAndIcon) {
-    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("[Morvek]QAVN_M30517高精度库仑计仪表Modbus协议上位机控制程序v2024.05"));
+    EXPECT_EQ(window().windowTitle(),
+              QString::fromUtf8("[Morvek]QAVN_M30517高精度库仑计仪表Modbus协议上位机控制程序v2024.05"));
     EXPECT_EQ(window().frameGeometry(), QRect(50, 50, 785, 900));
     const QIcon icon = window().windowIcon();
     ASSERT_TRUE(icon.availableSizes().contains(QSize(48, 48)));
@@ -137,7 +147,8 @@ std::map<std::string, QRect> PlacesBesidesTheList(QtWindow& window) {
     std::map<std::string, QRect> places;
     for (const ControlLayout& entry : WindowControls()) {
         auto* widget = window.findChild<QWidget*>(ToQString(entry.name));
-        if (widget != nullptr && entry.kind != ControlKind::ListView) places[std::string(entry.name)] = widget->geometry();
+        if (widget != nullptr && entry.kind != ControlKind::ListView)
+            places[std::string(entry.name)] = widget->geometry();
     }
     return places;
 }

@@ -119,7 +119,7 @@ TEST(DecodeReply, EveryRowHasItsAddressInOrder) {
 struct Quantity {
     int a;
     std::uint16_t r;
-    std::uint16_t format;  // register 0002H
+    std::uint16_t format;    // register 0002H
     const char* numberText;  // nullptr: the row carries no number
     double number;
     const char* unit;
@@ -127,25 +127,25 @@ struct Quantity {
 
 const Quantity kQuantities[] = {
     {0x03, 5181, 0x0200, "51.81", 51.81, "V"},
-    {0x04, 3533, 0x0012, "-35.33", -35.33, "A"},    // low byte 18: negative, 2 places
+    {0x04, 3533, 0x0012, "-35.33", -35.33, "A"},  // low byte 18: negative, 2 places
     {0x04, 3533, 0x0002, "35.33", 35.33, "A"},
-    {0x04, 150, 0x0010, "-150", -150, "A"},         // 16: negative, no places
-    {0x04, 150, 0x0020, nullptr, 0, ""},            // 32: places out of range, nothing shown
+    {0x04, 150, 0x0010, "-150", -150, "A"},  // 16: negative, no places
+    {0x04, 150, 0x0020, nullptr, 0, ""},     // 32: places out of range, nothing shown
     {0x05, 304, 0, "30.4", 30.4, "℃"},
     {0x05, 4121, 0, "-2.5", -2.5, "℃"},
     {0x07, 873, 0, "87.3", 87.3, "Ah"},
     {0x08, 1260, 0, "1260", 1260, "Wh"},
     {0x0B, 8730, 0, "87.30", 87.3, "%"},
-    {0x18, 500, 0, "50.0", 50.0, "A"},               // "75mV50.0A": the shunt's rated current
+    {0x18, 500, 0, "50.0", 50.0, "A"},  // "75mV50.0A": the shunt's rated current
     {0x19, 30, 0, "-0.30", -0.3, "A"},
     {0x19, 101, 0, "0.01", 0.01, "A"},
     {0x1A, 123, 0, "1.23", 1.23, "mV"},
     {0x1F, 254, 0, "25.4", 25.4, "km/h"},
-    {0x00, 1, 0, nullptr, 0, ""},                    // no unit: an address, not a quantity
-    {0x14, 125, 0, nullptr, 0, ""},                  // "2分5秒": several fields
-    {0x22, 96, 0, nullptr, 0, ""},                   // "0009600": the unit only pads digits
-    {0x23, 49320, 0, nullptr, 0, ""},                // "192.168"
-    {0x31, 100, 0, nullptr, 0, ""},                  // "V1.00": a version
+    {0x00, 1, 0, nullptr, 0, ""},      // no unit: an address, not a quantity
+    {0x14, 125, 0, nullptr, 0, ""},    // "2分5秒": several fields
+    {0x22, 96, 0, nullptr, 0, ""},     // "0009600": the unit only pads digits
+    {0x23, 49320, 0, nullptr, 0, ""},  // "192.168"
+    {0x31, 100, 0, nullptr, 0, ""},    // "V1.00": a version
 };
 
 class RowReading : public ::testing::TestWithParam<Quantity> {};
@@ -200,9 +200,10 @@ std::vector<VerdictCase> VerdictCases() {
         {"WrongCount", WithChecksum(Bytes(wrongCount.begin(), wrongCount.end() - 2)), 1, ReplyVerdict::WrongFunction},
         {"WrongFunction", WithChecksum(Bytes(wrongFunction.begin(), wrongFunction.end() - 2)), 1,
          ReplyVerdict::WrongFunction},
-        {"Exception", WithChecksum({0x01,    // address
-                                    0x83,    // function 3 with the exception bit
-                                    0x02}),  // exception code: illegal data address
+        {"Exception",
+         WithChecksum({0x01,    // address
+                       0x83,    // function 3 with the exception bit
+                       0x02}),  // exception code: illegal data address
          1, ReplyVerdict::Exception},
         {"ExceptionFromAnother", WithChecksum({0x05, 0x83, 0x02}), 1, ReplyVerdict::ForeignAddress},
         {"TooShort", {0x01, 0x03}, 1, ReplyVerdict::Damaged},

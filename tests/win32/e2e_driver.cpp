@@ -42,14 +42,15 @@ namespace {
 using Registers = std::array<std::uint16_t, 50>;
 using namespace std::chrono_literals;
 
-constexpr int kEditedRegister = 0x09;  // nominal capacity, maximum 10000
+constexpr int kEditedRegister = 0x09;         // nominal capacity, maximum 10000
 constexpr const char* kTypedValue = "12000";  // above the maximum
 constexpr int kWrittenValue = 10000;
 
 int failures = 0;
 
 void Check(bool ok, const std::string& name, const std::string& why = "") {
-    std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), ok || why.empty() ? "" : ": ", ok ? "" : why.c_str());
+    std::printf("%s %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), ok || why.empty() ? "" : ": ",
+                ok ? "" : why.c_str());
     std::fflush(stdout);
     if (!ok) ++failures;
 }
@@ -119,8 +120,8 @@ std::optional<Target> FindProgram() {
 class RemoteList {
 public:
     RemoteList(const Target& target, HWND list) : process_(target.process), list_(list) {
-        remote_ = static_cast<char*>(
-            VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        remote_ =
+            static_cast<char*>(VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
     ~RemoteList() { VirtualFreeEx(process_, remote_, 0, MEM_RELEASE); }
     RemoteList(const RemoteList&) = delete;
@@ -134,8 +135,8 @@ public:
         item.pszText = reinterpret_cast<wchar_t*>(remote_ + sizeof(LVITEMW));
         item.cchTextMax = kTextLength;
         WriteProcessMemory(process_, remote_, &item, sizeof item, nullptr);
-        const auto length = SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                         reinterpret_cast<LPARAM>(remote_));
+        const auto length =
+            SendMessageW(list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote_));
         std::wstring text(static_cast<size_t>(length), L'\0');
         ReadProcessMemory(process_, remote_ + sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t), nullptr);
         return Narrow(text);
@@ -298,8 +299,8 @@ void Session(const Target& target, const std::wstring& tracePath, int port) {
     Check(difference.empty(), "the table shows the meter's registers decoded", difference);
 
     // Edit the title of one row through the list view's own edit box.
-    HWND edit = reinterpret_cast<HWND>(
-        SendMessageW(target[control::kRegisterList], LVM_EDITLABELW, kEditedRegister, 0));
+    HWND edit =
+        reinterpret_cast<HWND>(SendMessageW(target[control::kRegisterList], LVM_EDITLABELW, kEditedRegister, 0));
     Check(edit != nullptr, "the title of a row opens for editing");
     if (edit == nullptr) return;
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(kTypedValue).c_str()));
@@ -312,8 +313,7 @@ void Session(const Target& target, const std::wstring& tracePath, int port) {
             return !trace.writes.empty() && trace.writes.back() == expectedWrite;
         },
         10s);
-    Check(written, "the edit reaches the meter as a write of the clamped value",
-          "no \"write 9 10000\" in the trace");
+    Check(written, "the edit reaches the meter as a write of the clamped value", "no \"write 9 10000\" in the trace");
     const bool readBack = WaitFor(
         [&] {
             const Trace trace = ReadTrace(tracePath);
@@ -347,7 +347,9 @@ void Session(const Target& target, const std::wstring& tracePath, int port) {
         }
         HWND editor = nullptr;
         const bool opened = WaitFor(
-            [&] { return (editor = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0))) != nullptr; },
+            [&] {
+                return (editor = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0))) != nullptr;
+            },
             5s);
         Check(opened, std::string(way.name) + " opens the title editor");
         if (!opened) continue;
@@ -385,7 +387,8 @@ bool SaveWindow(HWND frame, const std::wstring& path) {
     HDC screen = GetDC(nullptr);
     HDC copy = CreateCompatibleDC(screen);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(copy, bitmap);
     BitBlt(copy, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
     GdiFlush();

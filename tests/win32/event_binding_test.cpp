@@ -61,7 +61,9 @@ protected:
                            ? nullptr
                            : window.Handle(entry.control);
         switch (entry.kind) {
-            case EventKind::Click: SendMessageW(control, BM_CLICK, 0, 0); return true;
+            case EventKind::Click:
+                SendMessageW(control, BM_CLICK, 0, 0);
+                return true;
             case EventKind::TextEdited:
                 SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"));
                 return true;
@@ -103,7 +105,8 @@ protected:
                 SetFocus(control);
                 return true;
             case EventKind::ByteReceived:
-            case EventKind::DeviceLost: return false;
+            case EventKind::DeviceLost:
+                return false;
         }
         return false;
     }

@@ -71,8 +71,8 @@ TEST(FileProperties, IconHasItsSmallAndLargeRenderings) {
     EXPECT_EQ(sizes, (std::set<int>{16, 32, 48}));
     // Each size loads as itself, not as a shrunken 48 px one.
     for (int size : {16, 32}) {
-        auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size,
-                                                  size, 0));
+        auto icon =
+            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
         ASSERT_NE(icon, nullptr) << size;
         ICONINFO parts{};
         GetIconInfo(icon, &parts);

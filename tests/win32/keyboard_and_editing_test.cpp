@@ -57,9 +57,9 @@ protected:
 
     HWND Editor() const { return ListView_GetEditControl(List()); }
 
-    static constexpr std::string_view kReadingOrder[] = {kPortNumber,       kDeviceId,       kBaudRate,
-                                                         kConnectButton,    kModeSwitchButton, kAutoRefreshBox,
-                                                         kIntervalBox,      kReadButton,     kRegisterList};
+    static constexpr std::string_view kReadingOrder[] = {kPortNumber,    kDeviceId,         kBaudRate,
+                                                         kConnectButton, kModeSwitchButton, kAutoRefreshBox,
+                                                         kIntervalBox,   kReadButton,       kRegisterList};
 };
 
 TEST_F(KeyboardAndEditingTest, TabAndShiftTabFollowTheReadingOrder) {

@@ -95,4 +95,3 @@ protected:
     Host host{LinkState{}, window, port, store};
     HWND frame = nullptr;
 };
-

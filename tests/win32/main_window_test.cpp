@@ -43,16 +43,26 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsTheLayoutGivesIt) {
     };
     const auto expected = [](ControlKind kind) -> Expected {
         switch (kind) {
-        case ControlKind::Label: return {"Static", 0};
-        case ControlKind::DropDownList: return {"ComboBox", CBS_DROPDOWNLIST};
-        case ControlKind::Lamp: return {"Static", SS_OWNERDRAW};
-        case ControlKind::PushButton: return {"Button", BS_PUSHBUTTON};
-        case ControlKind::CheckBox: return {"Button", BS_AUTOCHECKBOX};
-        case ControlKind::EditBox: return {"Edit", ES_AUTOHSCROLL};
-        case ControlKind::PasswordBox: return {"Edit", ES_PASSWORD};
-        case ControlKind::MultiLineEditBox: return {"Edit", ES_MULTILINE};
-        case ControlKind::ListView: return {"SysListView32", LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS};
-        default: return {"", 0};
+            case ControlKind::Label:
+                return {"Static", 0};
+            case ControlKind::DropDownList:
+                return {"ComboBox", CBS_DROPDOWNLIST};
+            case ControlKind::Lamp:
+                return {"Static", SS_OWNERDRAW};
+            case ControlKind::PushButton:
+                return {"Button", BS_PUSHBUTTON};
+            case ControlKind::CheckBox:
+                return {"Button", BS_AUTOCHECKBOX};
+            case ControlKind::EditBox:
+                return {"Edit", ES_AUTOHSCROLL};
+            case ControlKind::PasswordBox:
+                return {"Edit", ES_PASSWORD};
+            case ControlKind::MultiLineEditBox:
+                return {"Edit", ES_MULTILINE};
+            case ControlKind::ListView:
+                return {"SysListView32", LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS};
+            default:
+                return {"", 0};
         }
     };
     int built = 0;
@@ -98,21 +108,21 @@ TEST_F(MainWindowTest, ControlsStartWithTheirTexts) {
     for (const ControlLayout& entry : WindowControls()) {
         SCOPED_TRACE(std::string(entry.name));
         switch (entry.kind) {
-        case ControlKind::Label:
-        case ControlKind::PushButton:
-        case ControlKind::CheckBox:
-            EXPECT_EQ(window.Caption(entry.name), entry.text);
-            break;
-        case ControlKind::EditBox:
-        case ControlKind::MultiLineEditBox:
-            EXPECT_EQ(window.Content(entry.name), entry.text);
-            break;
-        case ControlKind::PasswordBox:
-            EXPECT_EQ(window.Content(entry.name), DevicePassword());
-            EXPECT_EQ(SendMessageW(window.Handle(entry.name), EM_GETPASSWORDCHAR, 0, 0), L'*');
-            break;
-        default:
-            break;
+            case ControlKind::Label:
+            case ControlKind::PushButton:
+            case ControlKind::CheckBox:
+                EXPECT_EQ(window.Caption(entry.name), entry.text);
+                break;
+            case ControlKind::EditBox:
+            case ControlKind::MultiLineEditBox:
+                EXPECT_EQ(window.Content(entry.name), entry.text);
+                break;
+            case ControlKind::PasswordBox:
+                EXPECT_EQ(window.Content(entry.name), DevicePassword());
+                EXPECT_EQ(SendMessageW(window.Handle(entry.name), EM_GETPASSWORDCHAR, 0, 0), L'*');
+                break;
+            default:
+                break;
         }
     }
 }
@@ -159,7 +169,8 @@ TEST_F(MainWindowTest, ListHasItsFiveColumns) {
         entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
         entry.pszText = title;
         entry.cchTextMax = 64;
-        ASSERT_TRUE(SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
+        ASSERT_TRUE(
+            SendMessageW(List(), LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
         EXPECT_EQ(Narrow(title), heading.title);
         EXPECT_EQ(entry.cx, Scaled(heading.width, window.Dpi()));
         const int format = heading.alignment == ColumnAlignment::Left     ? LVCFMT_LEFT

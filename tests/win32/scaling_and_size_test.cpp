@@ -150,8 +150,9 @@ TEST_P(ScalingTest, CheckBoxCaptionShowsWholeAroundTheIntervalBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheWindowsDpiAndAfterAMoveTo144, ScalingTest,
-                         ::testing::Values(std::nullopt, std::optional<UINT>(144)),
-                         [](const auto& info) { return info.param ? std::string("Moved144") : std::string("AsOpened"); });
+                         ::testing::Values(std::nullopt, std::optional<UINT>(144)), [](const auto& info) {
+                             return info.param ? std::string("Moved144") : std::string("AsOpened");
+                         });
 
 // tools/windows.sh runs the tests again with the screen at 144 DPI and says so.
 TEST_F(MainWindowTest, WindowTakesTheScreensDpi) {

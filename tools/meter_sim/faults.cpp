@@ -25,15 +25,13 @@ constexpr FaultRate kRates[] = {
 
 constexpr std::uint8_t kLineNoise[] = {0x00, 0xFF, 0x55};
 
-bool in_silent_stretch(const FaultEvery& every, unsigned long n)
-{
+bool in_silent_stretch(const FaultEvery& every, unsigned long n) {
     return every.silent_count != 0 && n >= every.silent_from && n - every.silent_from < every.silent_count;
 }
 
 // CRC-16/MODBUS over the frame without its last two bytes, which it
 // replaces, low byte first as on the wire.
-void renew_crc(std::vector<std::uint8_t>& frame)
-{
+void renew_crc(std::vector<std::uint8_t>& frame) {
     std::uint16_t crc = 0xFFFF;
     for (size_t i = 0; i + 2 < frame.size(); ++i) {
         crc ^= frame[i];
@@ -45,8 +43,7 @@ void renew_crc(std::vector<std::uint8_t>& frame)
 
 }  // namespace
 
-std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n)
-{
+std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n) {
     std::vector<Fault> faults;
     for (const FaultRate& r : kRates) {
         const unsigned period = every.*r.every;
@@ -57,13 +54,11 @@ std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n)
     return faults;
 }
 
-bool has_fault(const std::vector<Fault>& faults, Fault f)
-{
+bool has_fault(const std::vector<Fault>& faults, Fault f) {
     return std::find(faults.begin(), faults.end(), f) != faults.end();
 }
 
-std::string describe_faults(const std::vector<Fault>& faults)
-{
+std::string describe_faults(const std::vector<Fault>& faults) {
     if (faults.empty()) return "ok";
     std::string text;
     for (const FaultRate& r : kRates) {
@@ -74,13 +69,9 @@ std::string describe_faults(const std::vector<Fault>& faults)
     return text;
 }
 
-int foreign_address(int address)
-{
-    return address % 247 + 1;
-}
+int foreign_address(int address) { return address % 247 + 1; }
 
-void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address)
-{
+void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address) {
     if (reply.empty()) return;
     if (has_fault(faults, Fault::foreign)) {
         reply[0] = static_cast<std::uint8_t>(foreign_address(address));

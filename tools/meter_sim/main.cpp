@@ -20,15 +20,11 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void on_stop_signal(int)
-{
-    g_stop = 1;
-}
+void on_stop_signal(int) { g_stop = 1; }
 
 // Modbus RTU ends a frame after 3.5 character times of silence; above
 // 19200 bit/s the gap is fixed at 1.75 ms.
-Clock::duration frame_gap(unsigned baud)
-{
+Clock::duration frame_gap(unsigned baud) {
     const auto ns = baud > 19200 ? 1750000L : static_cast<long>(3.5 * 11 * 1e9 / baud);
     return std::chrono::nanoseconds(ns);
 }
@@ -40,22 +36,20 @@ constexpr size_t kMaxBurst = 4096;
 // a signal never cuts a reply in half and one that comes early (even
 // before the ready line) still ends in a clean stop. Returns the mask to
 // wait with.
-sigset_t take_over_stop_signals()
-{
+sigset_t take_over_stop_signals() {
     sigset_t stop_signals, waiting_mask;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     sigprocmask(SIG_BLOCK, &stop_signals, &waiting_mask);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     return waiting_mask;
 }
 
-timespec time_until(Clock::time_point when, Clock::time_point now)
-{
+timespec time_until(Clock::time_point when, Clock::time_point now) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(when - now, Clock::duration{0}));
     return {static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
 }
@@ -63,8 +57,7 @@ timespec time_until(Clock::time_point when, Clock::time_point now)
 // Waits for bytes from the host, for the end of a request (a frame gap
 // after its last byte) and for the next byte due out, whichever comes
 // first; replies leave at their pace while requests keep being read.
-int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
-{
+int serve(Session& s, unsigned baud, const sigset_t& waiting_mask) {
     const Clock::duration gap = frame_gap(baud);
     std::vector<std::uint8_t> burst;
     Clock::time_point last_received{};
@@ -113,8 +106,7 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::fputs(usage_text(), stdout);

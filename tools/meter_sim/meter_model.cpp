@@ -11,37 +11,27 @@ constexpr std::int64_t kSpeedSecondsPerHundredthKm = 360;  // 0.01 km at 0.1 km/
 
 // Uniform draw from [lo, hi]; plain modulo keeps the sequence the same with
 // every standard library.
-std::int32_t draw(std::mt19937& rng, std::int32_t lo, std::int32_t hi)
-{
+std::int32_t draw(std::mt19937& rng, std::int32_t lo, std::int32_t hi) {
     return lo + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(hi - lo + 1));
 }
 
-std::uint16_t clamp_u16(std::int64_t v)
-{
-    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
-}
+std::uint16_t clamp_u16(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535)); }
 
 // A value in thousandths shown with the given decimal places.
-std::uint16_t scaled(std::int64_t milli, int decimals)
-{
+std::uint16_t scaled(std::int64_t milli, int decimals) {
     decimals = std::clamp(decimals, 0, 4);
     for (int d = decimals; d < 3; ++d) milli /= 10;
     for (int d = 3; d < decimals; ++d) milli *= 10;
     return clamp_u16(milli);
 }
 
-std::int64_t capacity_mas(Registers regs)
-{
-    return std::int64_t{regs[kRegCapacity]} * kMasPerTenthAh;
-}
+std::int64_t capacity_mas(Registers regs) { return std::int64_t{regs[kRegCapacity]} * kMasPerTenthAh; }
 
-std::int64_t charge_mas(const MeterModel& m, Registers regs)
-{
+std::int64_t charge_mas(const MeterModel& m, Registers regs) {
     return std::int64_t{regs[kRegAh]} * kMasPerTenthAh + m.charge_rest_mas;
 }
 
-void choose_load(MeterModel& m, Registers regs)
-{
+void choose_load(MeterModel& m, Registers regs) {
     const std::int64_t cap = capacity_mas(regs);
     const std::int64_t percent = cap > 0 ? charge_mas(m, regs) * 100 / cap : 0;
     bool charge = draw(m.rng, 1, 10) <= 3;
@@ -51,8 +41,7 @@ void choose_load(MeterModel& m, Registers regs)
     m.segment_ticks = draw(m.rng, 10, 40);
 }
 
-void publish(const MeterModel& m, Registers regs)
-{
+void publish(const MeterModel& m, Registers regs) {
     const bool discharging = m.current_ma < 0;
     const int volt_decimals = (regs[kRegFormat] >> 8) & 0x0F;
     const int current_decimals = regs[kRegFormat] & 0x0F;
@@ -74,8 +63,7 @@ void publish(const MeterModel& m, Registers regs)
     regs[kRegOverCurrentRelay] = static_cast<std::uint16_t>((over_current ? 0x100 : 0) | (relay ? 1 : 0));
 }
 
-void settle_voltage(MeterModel& m, Registers regs)
-{
+void settle_voltage(MeterModel& m, Registers regs) {
     const std::int64_t cap = capacity_mas(regs);
     const std::int64_t permille = cap > 0 ? std::min<std::int64_t>(charge_mas(m, regs) * 1000 / cap, 1000) : 0;
     // 16 LiFePO4 cells: about 48 V empty to 54 V full, 20 mOhm inside.
@@ -83,26 +71,23 @@ void settle_voltage(MeterModel& m, Registers regs)
 }
 
 // The meter rides on a vehicle: it moves while the battery discharges.
-void settle_speed(MeterModel& m)
-{
+void settle_speed(MeterModel& m) {
     m.speed_dkmh = m.current_ma < 0 ? std::max(0, -m.current_ma / 100 + draw(m.rng, -5, 5)) : 0;
 }
 
 }  // namespace
 
-std::uint16_t encode_temperature(std::int32_t tenths)
-{
+std::uint16_t encode_temperature(std::int32_t tenths) {
     return tenths < 0 ? clamp_u16(4096 + std::int64_t{-tenths}) : clamp_u16(tenths);
 }
 
-MeterModel start_meter(Registers regs, std::uint32_t seed, int slave, unsigned baud)
-{
+MeterModel start_meter(Registers regs, std::uint32_t seed, int slave, unsigned baud) {
     std::fill(regs.begin(), regs.end(), 0);
     regs[kRegSlave] = static_cast<std::uint16_t>(slave);
-    regs[0x01] = 0;       // settings screen not open
+    regs[0x01] = 0;             // settings screen not open
     regs[kRegFormat] = 0x1202;  // 2 voltage decimals, 1 for 001EH, 2 current decimals
     regs[kRegCapacity] = 1000;  // 100.0 Ah
-    regs[0x0A] = 584;   // 58.4 V counts as full
+    regs[0x0A] = 584;           // 58.4 V counts as full
     regs[kRegVoltageHigh] = 600;
     regs[0x0D] = 420;
     regs[kRegCurrentHigh] = 1000;
@@ -111,9 +96,9 @@ MeterModel start_meter(Registers regs, std::uint32_t seed, int slave, unsigned b
     regs[0x11] = 0;
     regs[0x12] = 650;
     regs[0x13] = 0;
-    regs[0x14] = 30;    // seconds out of range before the alarm
-    regs[0x15] = 120;   // backlight countdown in seconds
-    regs[0x16] = 50;    // 0.50 A
+    regs[0x14] = 30;   // seconds out of range before the alarm
+    regs[0x15] = 120;  // backlight countdown in seconds
+    regs[0x16] = 50;   // 0.50 A
     regs[0x17] = 31250;
     regs[0x18] = 1000;  // 100.0 A shunt
     regs[0x19] = 0;
@@ -131,12 +116,12 @@ MeterModel start_meter(Registers regs, std::uint32_t seed, int slave, unsigned b
     regs[0x29] = 9999;
     regs[0x2A] = 12;
     regs[0x2B] = 34;
-    regs[0x2C] = 95;    // 0-95 V range
+    regs[0x2C] = 95;  // 0-95 V range
     regs[0x2D] = 12;
     regs[0x2E] = 0x0102;
     regs[0x2F] = 2024;
-    regs[0x30] = 515;   // 5.15
-    regs[0x31] = 100;   // 1.00
+    regs[0x30] = 515;  // 5.15
+    regs[0x31] = 100;  // 1.00
 
     MeterModel m;
     m.rng.seed(seed);
@@ -153,13 +138,13 @@ MeterModel start_meter(Registers regs, std::uint32_t seed, int slave, unsigned b
     return m;
 }
 
-void tick_meter(MeterModel& m, Registers regs)
-{
+void tick_meter(MeterModel& m, Registers regs) {
     if (--m.segment_ticks <= 0) choose_load(m, regs);
     m.current_ma = m.target_ma + draw(m.rng, -300, 300);
 
     const std::int64_t cap = capacity_mas(regs);
-    std::int64_t charge = std::clamp<std::int64_t>(charge_mas(m, regs) + std::int64_t{m.current_ma} * kTickSeconds, 0, cap);
+    std::int64_t charge =
+        std::clamp<std::int64_t>(charge_mas(m, regs) + std::int64_t{m.current_ma} * kTickSeconds, 0, cap);
     regs[kRegAh] = static_cast<std::uint16_t>(charge / kMasPerTenthAh);
     m.charge_rest_mas = charge % kMasPerTenthAh;
 

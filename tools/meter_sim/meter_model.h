@@ -41,10 +41,10 @@ struct MeterModel {
     std::int32_t voltage_mv = 0;
     std::int32_t temp1_dc = 0;  // tenths of a degree
     std::int32_t temp2_dc = 0;
-    std::int32_t speed_dkmh = 0;  // tenths of a km/h
-    std::int64_t charge_rest_mas = 0;   // below 0.1 Ah
-    std::int64_t energy_rest_mws = 0;   // below 1 Wh
-    std::int64_t distance_rest = 0;     // below 0.01 km, in (0.1 km/h x s)
+    std::int32_t speed_dkmh = 0;       // tenths of a km/h
+    std::int64_t charge_rest_mas = 0;  // below 0.1 Ah
+    std::int64_t energy_rest_mws = 0;  // below 1 Wh
+    std::int64_t distance_rest = 0;    // below 0.01 km, in (0.1 km/h x s)
 };
 
 // Simulated seconds that pass on each tick, so that a few polls already

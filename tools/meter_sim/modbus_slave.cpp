@@ -13,8 +13,7 @@ namespace {
 // only waits this long when the request is incomplete.
 constexpr std::uint32_t kByteTimeoutUs = 2000;
 
-std::vector<std::uint8_t> drain(int fd)
-{
+std::vector<std::uint8_t> drain(int fd) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[512];
     for (;;) {
@@ -31,8 +30,7 @@ std::vector<std::uint8_t> drain(int fd)
 
 }  // namespace
 
-std::string open_modbus_slave(ModbusSlave& slave, int address)
-{
+std::string open_modbus_slave(ModbusSlave& slave, int address) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         return std::string("cannot create a socket pair: ") + std::strerror(errno);
@@ -56,8 +54,7 @@ std::string open_modbus_slave(ModbusSlave& slave, int address)
     return {};
 }
 
-void close_modbus_slave(ModbusSlave& slave)
-{
+void close_modbus_slave(ModbusSlave& slave) {
     if (slave.ctx) {
         close(modbus_get_socket(slave.ctx));
         modbus_free(slave.ctx);
@@ -67,13 +64,9 @@ void close_modbus_slave(ModbusSlave& slave)
     slave = {};
 }
 
-Registers slave_registers(ModbusSlave& slave)
-{
-    return Registers(slave.map->tab_registers, kRegisterCount);
-}
+Registers slave_registers(ModbusSlave& slave) { return Registers(slave.map->tab_registers, kRegisterCount); }
 
-Received receive_request(ModbusSlave& slave, std::span<const std::uint8_t> bytes)
-{
+Received receive_request(ModbusSlave& slave, std::span<const std::uint8_t> bytes) {
     Received got;
     if (write(slave.feed_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         got.consumed = bytes.size();
@@ -101,8 +94,7 @@ Received receive_request(ModbusSlave& slave, std::span<const std::uint8_t> bytes
     return got;
 }
 
-std::vector<std::uint8_t> reply_to(ModbusSlave& slave, const std::vector<std::uint8_t>& request, bool exception)
-{
+std::vector<std::uint8_t> reply_to(ModbusSlave& slave, const std::vector<std::uint8_t>& request, bool exception) {
     const int length = static_cast<int>(request.size());
     if (exception) {
         modbus_reply_exception(slave.ctx, request.data(), MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
@@ -112,7 +104,4 @@ std::vector<std::uint8_t> reply_to(ModbusSlave& slave, const std::vector<std::ui
     return drain(slave.feed_fd);
 }
 
-bool set_slave_address(ModbusSlave& slave, int address)
-{
-    return modbus_set_slave(slave.ctx, address) == 0;
-}
+bool set_slave_address(ModbusSlave& slave, int address) { return modbus_set_slave(slave.ctx, address) == 0; }

@@ -26,9 +26,9 @@ void close_modbus_slave(ModbusSlave& slave);
 Registers slave_registers(ModbusSlave& slave);
 
 struct Received {
-    std::size_t consumed = 0;             // bytes libmodbus took from the front
-    std::vector<std::uint8_t> request;    // the checked request; empty if rejected
-    std::string error;                    // why a request was rejected
+    std::size_t consumed = 0;           // bytes libmodbus took from the front
+    std::vector<std::uint8_t> request;  // the checked request; empty if rejected
+    std::string error;                  // why a request was rejected
 };
 
 // Hands bytes to libmodbus, which takes one request's worth of them.

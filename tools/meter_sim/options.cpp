@@ -8,23 +8,20 @@ namespace {
 
 constexpr std::array<unsigned, 8> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-bool parse_number(const std::string& text, unsigned long min, unsigned long max, unsigned long& out)
-{
+bool parse_number(const std::string& text, unsigned long min, unsigned long max, unsigned long& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty() && out >= min && out <= max;
 }
 
-std::string number_error(const std::string& option, unsigned long min, unsigned long max)
-{
+std::string number_error(const std::string& option, unsigned long min, unsigned long max) {
     return option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
            ", for example " + option + " " + std::to_string(min);
 }
 
 }  // namespace
 
-const char* usage_text()
-{
+const char* usage_text() {
     return "Usage: meter_sim (--link PATH | --device DEVICE) [options]\n"
            "\n"
            "A simulated battery coulomb meter: a Modbus RTU slave holding the 50\n"
@@ -79,8 +76,7 @@ const char* usage_text()
            "SIGTERM or SIGINT stops it. Everything else it says goes to standard error.\n";
 }
 
-ParsedOptions parse_options(const std::vector<std::string>& args)
-{
+ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     Options& o = parsed.options;
 
@@ -172,7 +168,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
         return parsed;
     }
     if (o.link.empty() == o.device.empty()) {
-        parsed.error = "give either --link PATH (a pseudo-terminal) or --device DEVICE (a serial port), not both or none";
+        parsed.error =
+            "give either --link PATH (a pseudo-terminal) or --device DEVICE (a serial port), not both or none";
     }
     return parsed;
 }

@@ -15,22 +15,28 @@ namespace {
 // A host that stops reading must not hang the meter forever.
 constexpr int kWriteTimeoutMs = 1000;
 
-speed_t speed_for(unsigned baud)
-{
+speed_t speed_for(unsigned baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B9600;
     }
 }
 
-bool make_raw(int fd, unsigned baud)
-{
+bool make_raw(int fd, unsigned baud) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return false;
     cfmakeraw(&tio);
@@ -40,13 +46,9 @@ bool make_raw(int fd, unsigned baud)
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-std::string system_error(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
+std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool write_some(int fd, const std::uint8_t* data, size_t size)
-{
+bool write_some(int fd, const std::uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n > 0) {
@@ -64,9 +66,8 @@ bool write_some(int fd, const std::uint8_t* data, size_t size)
 
 }  // namespace
 
-std::string open_pty_line(SerialLine& line, const std::string& link_path)
-{
-    struct stat st{};
+std::string open_pty_line(SerialLine& line, const std::string& link_path) {
+    struct stat st {};
     if (lstat(link_path.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             return link_path + " exists and is not a symbolic link; choose another --link path or remove it";
@@ -92,8 +93,8 @@ std::string open_pty_line(SerialLine& line, const std::string& link_path)
         return error;
     }
     if (symlink(line.pty_name.c_str(), link_path.c_str()) != 0) {
-        std::string error = system_error("cannot create the link " + link_path) +
-                            "; check that its directory exists and is writable";
+        std::string error =
+            system_error("cannot create the link " + link_path) + "; check that its directory exists and is writable";
         close_line(line);
         return error;
     }
@@ -101,8 +102,7 @@ std::string open_pty_line(SerialLine& line, const std::string& link_path)
     return {};
 }
 
-std::string open_device_line(SerialLine& line, const std::string& device, unsigned baud)
-{
+std::string open_device_line(SerialLine& line, const std::string& device, unsigned baud) {
     line.fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (line.fd < 0) {
         return system_error("cannot open " + device) + "; check the name and that you may use it (group dialout)";
@@ -115,8 +115,7 @@ std::string open_device_line(SerialLine& line, const std::string& device, unsign
     return {};
 }
 
-void close_line(SerialLine& line)
-{
+void close_line(SerialLine& line) {
     if (!line.link.empty()) {
         // Only remove the link if it is still ours.
         char target[PATH_MAX];
@@ -128,7 +127,6 @@ void close_line(SerialLine& line)
     line = {};
 }
 
-bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes)
-{
+bool write_to_line(const SerialLine& line, std::span<const std::uint8_t> bytes) {
     return write_some(line.fd, bytes.data(), bytes.size());
 }

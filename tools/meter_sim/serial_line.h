@@ -8,9 +8,9 @@
 // symbolic link, or a real serial device.
 struct SerialLine {
     int fd = -1;
-    int held_fd = -1;       // pty slave kept open so the host may come and go
-    std::string link;       // our symbolic link, removed on close
-    std::string pty_name;   // where the link points
+    int held_fd = -1;      // pty slave kept open so the host may come and go
+    std::string link;      // our symbolic link, removed on close
+    std::string pty_name;  // where the link points
 };
 
 // Each returns an empty text on success, else the error in plain words.

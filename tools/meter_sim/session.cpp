@@ -12,13 +12,9 @@ constexpr std::uint8_t kReadHolding = 3;
 constexpr std::uint8_t kWriteSingle = 6;
 constexpr std::uint8_t kWriteMultiple = 16;
 
-unsigned field(const std::vector<std::uint8_t>& frame, size_t at)
-{
-    return (unsigned{frame[at]} << 8) | frame[at + 1];
-}
+unsigned field(const std::vector<std::uint8_t>& frame, size_t at) { return (unsigned{frame[at]} << 8) | frame[at + 1]; }
 
-void note_text(Session& s, TextCommand command)
-{
+void note_text(Session& s, TextCommand command) {
     if (command == TextCommand::mode_switch) {
         std::fprintf(stderr, "meter_sim: text command RQMB (not answered)\n");
         trace_text(s.trace, "RQMB");
@@ -28,8 +24,7 @@ void note_text(Session& s, TextCommand command)
     }
 }
 
-void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply)
-{
+void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply) {
     const std::uint8_t function = request[1];
     if (function != kWriteSingle && function != kWriteMultiple) return;
     const bool accepted = reply.empty() ? request[0] == kBroadcast : (reply[1] & 0x80) == 0;
@@ -45,8 +40,7 @@ void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std
 }
 
 // A write to 0000H moves the meter to a new address for the requests after it.
-void follow_address_register(Session& s)
-{
+void follow_address_register(Session& s) {
     const int wanted = slave_registers(s.slave)[kRegSlave];
     if (wanted == s.address) return;
     if (wanted < 1 || wanted > 247 || !set_slave_address(s.slave, wanted)) {
@@ -58,20 +52,17 @@ void follow_address_register(Session& s)
     s.address = wanted;
 }
 
-void send(Session& s, const std::vector<std::uint8_t>& bytes, bool gaps, Clock::time_point now)
-{
+void send(Session& s, const std::vector<std::uint8_t>& bytes, bool gaps, Clock::time_point now) {
     queue_bytes(s.outbox, bytes, now, Pace{s.pace_baud, gaps});
 }
 
-void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes)
-{
+void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || write_to_line(s.line, bytes)) return;
     const std::size_t dropped = bytes.size() + take_all(s.outbox).size();
     std::fprintf(stderr, "meter_sim: the host is not reading; %zu bytes to send were dropped\n", dropped);
 }
 
-void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_point now)
-{
+void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_point now) {
     const bool read = request[1] == kReadHolding && request[0] != kBroadcast;
     if (!read) {
         std::vector<std::uint8_t> reply = reply_to(s.slave, request, false);
@@ -95,8 +86,7 @@ void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_po
 
 }  // namespace
 
-void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now)
-{
+void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
     std::span<const std::uint8_t> rest = burst;
     while (!rest.empty()) {
         TextMatch text = match_text_command(rest);
@@ -109,8 +99,8 @@ void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_p
         // on a shared bus; libmodbus would instead wait for that slave's
         // answer, which never comes on a line with one meter.
         if (rest[0] != s.address && rest[0] != kBroadcast) {
-            std::fprintf(stderr, "meter_sim: ignored %zu bytes for slave address %u (this meter is %d)\n",
-                         rest.size(), unsigned{rest[0]}, s.address);
+            std::fprintf(stderr, "meter_sim: ignored %zu bytes for slave address %u (this meter is %d)\n", rest.size(),
+                         unsigned{rest[0]}, s.address);
             return;
         }
         Received got = receive_request(s.slave, rest);
@@ -124,12 +114,6 @@ void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_p
     }
 }
 
-void send_due(Session& s, Clock::time_point now)
-{
-    write_or_drop(s, take_due(s.outbox, now));
-}
+void send_due(Session& s, Clock::time_point now) { write_or_drop(s, take_due(s.outbox, now)); }
 
-void send_rest(Session& s)
-{
-    write_or_drop(s, take_all(s.outbox));
-}
+void send_rest(Session& s) { write_or_drop(s, take_all(s.outbox)); }

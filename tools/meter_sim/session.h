@@ -18,9 +18,9 @@ struct Session {
     Trace trace;
     FaultEvery faults;
     bool freeze = false;
-    unsigned pace_baud = 0;          // 0: what is sent goes out at once
-    Outbox outbox;                   // sent but not yet on the line
-    int address = 1;                 // the slave address we answer to
+    unsigned pace_baud = 0;  // 0: what is sent goes out at once
+    Outbox outbox;           // sent but not yet on the line
+    int address = 1;         // the slave address we answer to
     unsigned long reads_answered = 0;
 };
 

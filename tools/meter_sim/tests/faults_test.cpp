@@ -4,47 +4,42 @@
 
 namespace {
 
-TEST(MeterSimFaults, EachFaultHitsItsOwnMultiplesAndTheyCombine)
-{
+TEST(MeterSimFaults, EachFaultHitsItsOwnMultiplesAndTheyCombine) {
     FaultEvery every;
     every.bad_crc = 2;
     every.extra = 3;
     every.silent = 5;
-    const char* expected[] = {"ok", "bad-crc", "extra", "bad-crc", "silent", "bad-crc+extra",
+    const char* expected[] = {"ok", "bad-crc", "extra", "bad-crc",       "silent", "bad-crc+extra",
                               "ok", "bad-crc", "extra", "bad-crc+silent"};
     for (unsigned long n = 1; n <= 10; ++n) {
         EXPECT_EQ(describe_faults(faults_for_reply(every, n)), expected[n - 1]) << "reply " << n;
     }
 }
 
-TEST(MeterSimFaults, SilentStretchCoversItsRequestsOnlyAndMeetsTheOtherFaults)
-{
+TEST(MeterSimFaults, SilentStretchCoversItsRequestsOnlyAndMeetsTheOtherFaults) {
     FaultEvery every;
     every.silent_from = 3;
     every.silent_count = 3;
     every.silent = 4;  // reply 4 is in the stretch too: still one silent
     every.foreign = 2;
     every.unsolicited = 7;
-    const char* expected[] = {"ok", "foreign", "silent", "foreign+silent", "silent", "foreign",
+    const char* expected[] = {"ok",          "foreign",        "silent", "foreign+silent", "silent", "foreign",
                               "unsolicited", "foreign+silent", "ok"};
     for (unsigned long n = 1; n <= 9; ++n) {
         EXPECT_EQ(describe_faults(faults_for_reply(every, n)), expected[n - 1]) << "reply " << n;
     }
 }
 
-TEST(MeterSimFaults, NoneConfiguredLeavesEveryReplyAlone)
-{
+TEST(MeterSimFaults, NoneConfiguredLeavesEveryReplyAlone) {
     for (unsigned long n = 1; n <= 20; ++n) EXPECT_TRUE(faults_for_reply(FaultEvery{}, n).empty());
 }
 
-TEST(MeterSimFaults, ForeignAddressIsTheNextOneWrappingInsideTheValidRange)
-{
+TEST(MeterSimFaults, ForeignAddressIsTheNextOneWrappingInsideTheValidRange) {
     const std::pair<int, int> cases[] = {{1, 2}, {5, 6}, {246, 247}, {247, 1}};
     for (auto [ours, foreign] : cases) EXPECT_EQ(foreign_address(ours), foreign) << "meter at " << ours;
 }
 
-TEST(MeterSimFaults, ForeignReplyKeepsAValidChecksumThatBadCrcStillSpoils)
-{
+TEST(MeterSimFaults, ForeignReplyKeepsAValidChecksumThatBadCrcStillSpoils) {
     // Read reply of one register from slave 1: value 0x1234.
     const std::vector<std::uint8_t> clean = {0x01, 0x03, 0x02, 0x12, 0x34, 0xB5, 0x33};
     std::vector<std::uint8_t> foreign = clean;

@@ -13,16 +13,14 @@
 
 namespace {
 
-bool link_exists(const std::string& path)
-{
-    struct stat st{};
+bool link_exists(const std::string& path) {
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
 class MeterSimStop : public SimFixture, public testing::WithParamInterface<int> {};
 
-TEST_P(MeterSimStop, ExitsCleanlyAndRemovesItsLink)
-{
+TEST_P(MeterSimStop, ExitsCleanlyAndRemovesItsLink) {
     start_sim({});
     ASSERT_TRUE(link_exists(link));
     ModbusPtr master = connect_master(1);
@@ -39,16 +37,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, MeterSimStop, testing::Values(SIGTERM, SIGINT)
 
 using MeterSimStart = SimFixture;
 
-TEST_F(MeterSimStart, TakesThePlaceOfALeftoverLink)
-{
+TEST_F(MeterSimStart, TakesThePlaceOfALeftoverLink) {
     ASSERT_EQ(symlink("/dev/pts/no-such-pty", link.c_str()), 0);
     start_sim({});
     ModbusPtr master = connect_master(1);
     EXPECT_TRUE(master);
 }
 
-TEST_F(MeterSimStart, ServesASerialDeviceGivenByName)
-{
+TEST_F(MeterSimStart, ServesASerialDeviceGivenByName) {
     // A pseudo-terminal stands in for the adapter: the meter opens its
     // slave side by name, the test speaks on the master side.
     int host = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -71,8 +67,7 @@ TEST_F(MeterSimStart, ServesASerialDeviceGivenByName)
     close(host);
 }
 
-TEST_F(MeterSimStart, RefusesToReplaceAFileAndSaysWhatToDo)
-{
+TEST_F(MeterSimStart, RefusesToReplaceAFileAndSaysWhatToDo) {
     std::ofstream(link) << "keep me";
     sim = spawn_sim({"--link", link});
     int status = wait_for_exit(sim, 3000);
@@ -86,15 +81,14 @@ TEST_F(MeterSimStart, RefusesToReplaceAFileAndSaysWhatToDo)
     EXPECT_EQ(content, "keep me");
 }
 
-TEST_F(MeterSimStart, RejectsABadCommandLineWithoutStarting)
-{
+TEST_F(MeterSimStart, RejectsABadCommandLineWithoutStarting) {
     sim = spawn_sim({"--link", link, "--silent", "0"});
     int status = wait_for_exit(sim, 3000);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_TRUE(sim.out_text.empty());
     EXPECT_NE(sim.err_text.find("--silent"), std::string::npos) << sim.err_text;
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(lstat(link.c_str(), &st), 0);
 }
 

@@ -16,13 +16,9 @@ struct Meter {
     bool discharging() const { return (regs[kRegFormat] & 0x10) != 0; }
 };
 
-int temperature(std::uint16_t raw)
-{
-    return raw >= 4096 ? -(raw - 4096) : raw;
-}
+int temperature(std::uint16_t raw) { return raw >= 4096 ? -(raw - 4096) : raw; }
 
-TEST(MeterSimModel, EveryTickKeepsTheRegistersConsistent)
-{
+TEST(MeterSimModel, EveryTickKeepsTheRegistersConsistent) {
     for (std::uint32_t seed : {1u, 2u, 99u}) {
         Meter m(seed);
         bool saw_charge = false, saw_discharge = false, saw_frost = false, saw_warm = false;
@@ -62,8 +58,7 @@ TEST(MeterSimModel, EveryTickKeepsTheRegistersConsistent)
     }
 }
 
-TEST(MeterSimModel, DecimalPlacesFollowTheFormatRegister)
-{
+TEST(MeterSimModel, DecimalPlacesFollowTheFormatRegister) {
     Meter coarse(3), fine(3);
     // One voltage decimal and three current decimals instead of two each.
     coarse.regs[kRegFormat] = static_cast<std::uint16_t>((coarse.regs[kRegFormat] & 0xF0F0) | 0x0103);
@@ -75,8 +70,7 @@ TEST(MeterSimModel, DecimalPlacesFollowTheFormatRegister)
     EXPECT_EQ(coarse.discharging(), fine.discharging());
 }
 
-TEST(MeterSimModel, WrittenChargeIsWhereCountingGoesOn)
-{
+TEST(MeterSimModel, WrittenChargeIsWhereCountingGoesOn) {
     Meter m(4);
     while (!m.discharging()) m.tick();
     m.regs[kRegAh] = 300;
@@ -86,8 +80,7 @@ TEST(MeterSimModel, WrittenChargeIsWhereCountingGoesOn)
     EXPECT_GE(m.regs[kRegAh], 300 - 10);  // at most 40 A for a minute
 }
 
-TEST(MeterSimModel, TemperatureEncodingMarksNegativesWith4096)
-{
+TEST(MeterSimModel, TemperatureEncodingMarksNegativesWith4096) {
     EXPECT_EQ(encode_temperature(253), 253);
     EXPECT_EQ(encode_temperature(0), 0);
     EXPECT_EQ(encode_temperature(-1), 4097);

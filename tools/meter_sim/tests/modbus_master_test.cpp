@@ -11,23 +11,18 @@ namespace {
 
 using Regs = std::array<std::uint16_t, 50>;
 
-Regs read_all(modbus_t* ctx)
-{
+Regs read_all(modbus_t* ctx) {
     Regs regs{};
     EXPECT_EQ(modbus_read_registers(ctx, 0, 50, regs.data()), 50) << modbus_strerror(errno);
     return regs;
 }
 
 // Tenths of a degree from the temperature encoding (4096 + magnitude below zero).
-int temperature(std::uint16_t raw)
-{
-    return raw >= 4096 ? -(raw - 4096) : raw;
-}
+int temperature(std::uint16_t raw) { return raw >= 4096 ? -(raw - 4096) : raw; }
 
 using MeterSimMaster = SimFixture;
 
-TEST_F(MeterSimMaster, ReadsFiftyPlausibleRegistersMatchingTheTrace)
-{
+TEST_F(MeterSimMaster, ReadsFiftyPlausibleRegistersMatchingTheTrace) {
     start_sim({"--freeze", "--slave", "3", "--baud", "115200"});
     ModbusPtr master = connect_master(3);
     ASSERT_TRUE(master);
@@ -47,11 +42,11 @@ TEST_F(MeterSimMaster, ReadsFiftyPlausibleRegistersMatchingTheTrace)
     }
     EXPECT_LE(regs[0x07], regs[0x09]);  // remaining charge within capacity
     EXPECT_EQ(regs[0x0B], regs[0x07] * 10000 / regs[0x09]);
-    EXPECT_EQ(regs[0x1B], 2);           // Modbus output mode
-    EXPECT_EQ(regs[0x22], 1152);        // 115200 / 100
+    EXPECT_EQ(regs[0x1B], 2);     // Modbus output mode
+    EXPECT_EQ(regs[0x22], 1152);  // 115200 / 100
     EXPECT_EQ(regs[0x23] >> 8, 192);
     EXPECT_EQ(regs[0x2F], 2024);
-    EXPECT_GE(regs[0x30], 101);         // month.day
+    EXPECT_GE(regs[0x30], 101);  // month.day
     EXPECT_LE(regs[0x30], 1231);
 
     std::vector<std::string> lines = trace_lines();
@@ -64,8 +59,7 @@ TEST_F(MeterSimMaster, ReadsFiftyPlausibleRegistersMatchingTheTrace)
     for (int r = 0; r < 50; ++r) EXPECT_EQ(words[3 + r], std::to_string(regs[r])) << "register " << r;
 }
 
-TEST_F(MeterSimMaster, WrittenRegisterReadsBackAndIsTraced)
-{
+TEST_F(MeterSimMaster, WrittenRegisterReadsBackAndIsTraced) {
     start_sim({"--freeze"});
     ModbusPtr master = connect_master(1);
     ASSERT_TRUE(master);
@@ -77,8 +71,7 @@ TEST_F(MeterSimMaster, WrittenRegisterReadsBackAndIsTraced)
     EXPECT_EQ(lines[0], "write 37 502");
 }
 
-TEST_F(MeterSimMaster, NewAddressTakesEffectAfterTheWriteIsAnswered)
-{
+TEST_F(MeterSimMaster, NewAddressTakesEffectAfterTheWriteIsAnswered) {
     start_sim({"--freeze"});
     ModbusPtr old_address = connect_master(1, 300);
     ASSERT_TRUE(old_address);
@@ -100,15 +93,11 @@ struct MotionCase {
     bool freeze;
 };
 
-void PrintTo(const MotionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
 
 class MeterSimMotion : public SimFixture, public testing::WithParamInterface<MotionCase> {};
 
-TEST_P(MeterSimMotion, MeasuredValuesMoveOnlyWhenNotFrozen)
-{
+TEST_P(MeterSimMotion, MeasuredValuesMoveOnlyWhenNotFrozen) {
     std::vector<std::string> options = {"--seed", "5"};
     if (GetParam().freeze) options.push_back("--freeze");
     start_sim(options);
@@ -132,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MeterSimMotion,
 class MeterSimSeed : public SimFixture {
 protected:
     // Replies 1-4 of a fresh meter started with the seed.
-    std::vector<Regs> run(const std::string& seed)
-    {
+    std::vector<Regs> run(const std::string& seed) {
         start_sim({"--seed", seed});
         ModbusPtr master = connect_master(1);
         std::vector<Regs> replies;
@@ -145,8 +133,7 @@ protected:
     }
 };
 
-TEST_F(MeterSimSeed, SameSeedGivesTheSameRepliesAndAnotherSeedDoesNot)
-{
+TEST_F(MeterSimSeed, SameSeedGivesTheSameRepliesAndAnotherSeedDoesNot) {
     std::vector<Regs> a = run("42");
     std::vector<Regs> b = run("42");
     std::vector<Regs> c = run("43");
@@ -155,8 +142,7 @@ TEST_F(MeterSimSeed, SameSeedGivesTheSameRepliesAndAnotherSeedDoesNot)
     EXPECT_NE(a, c);
 }
 
-TEST_F(MeterSimMaster, RepliesWrittenWithGapsStillReachTheMasterWhole)
-{
+TEST_F(MeterSimMaster, RepliesWrittenWithGapsStillReachTheMasterWhole) {
     start_sim({"--freeze", "--gaps", "1"});
     ModbusPtr master = connect_master(1);
     ASSERT_TRUE(master);

@@ -4,13 +4,23 @@
 
 namespace {
 
-TEST(MeterSimOptions, FullCommandLineIsUnderstood)
-{
-    ParsedOptions p = parse_options({"--link", "/tmp/m", "--baud", "115200", "--slave", "12", "--seed", "7",
-                                     "--freeze", "--trace", "/tmp/t", "--bad-crc", "2", "--exception", "3",
-                                     "--short", "4", "--silent", "5", "--gaps", "6", "--extra", "7", "--foreign", "8",
-                                     "--unsolicited", "9", "--silent-from", "10", "--silent-count", "11",
-                                     "--no-pacing"});
+TEST(MeterSimOptions, FullCommandLineIsUnderstood) {
+    ParsedOptions p = parse_options({"--link",   "/tmp/m",
+                                     "--baud",   "115200",
+                                     "--slave",  "12",
+                                     "--seed",   "7",
+                                     "--freeze", "--trace",
+                                     "/tmp/t",   "--bad-crc",
+                                     "2",        "--exception",
+                                     "3",        "--short",
+                                     "4",        "--silent",
+                                     "5",        "--gaps",
+                                     "6",        "--extra",
+                                     "7",        "--foreign",
+                                     "8",        "--unsolicited",
+                                     "9",        "--silent-from",
+                                     "10",       "--silent-count",
+                                     "11",       "--no-pacing"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_EQ(o.link, "/tmp/m");
@@ -32,8 +42,7 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood)
     EXPECT_FALSE(o.pacing);
 }
 
-TEST(MeterSimOptions, PacedUnlessAskedNotToBe)
-{
+TEST(MeterSimOptions, PacedUnlessAskedNotToBe) {
     ParsedOptions p = parse_options({"--link", "/tmp/m"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.pacing);
@@ -45,15 +54,11 @@ struct BadLine {
     const char* mentions;  // the error must point at this
 };
 
-void PrintTo(const BadLine& line, std::ostream* os)
-{
-    *os << line.name;
-}
+void PrintTo(const BadLine& line, std::ostream* os) { *os << line.name; }
 
 class MeterSimBadOptions : public testing::TestWithParam<BadLine> {};
 
-TEST_P(MeterSimBadOptions, AreRejectedWithAHint)
-{
+TEST_P(MeterSimBadOptions, AreRejectedWithAHint) {
     ParsedOptions p = parse_options(GetParam().args);
     EXPECT_NE(p.error.find(GetParam().mentions), std::string::npos) << p.error;
 }

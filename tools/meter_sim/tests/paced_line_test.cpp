@@ -20,15 +20,11 @@ struct WireCase {
     nanoseconds reply_time;  // 105 bytes of 10 bits
 };
 
-void PrintTo(const WireCase& c, std::ostream* os)
-{
-    *os << c.baud;
-}
+void PrintTo(const WireCase& c, std::ostream* os) { *os << c.baud; }
 
 class MeterSimPacedReply : public RawFixture, public testing::WithParamInterface<WireCase> {};
 
-TEST_P(MeterSimPacedReply, TakesAtLeastItsWireTimeToArrive)
-{
+TEST_P(MeterSimPacedReply, TakesAtLeastItsWireTimeToArrive) {
     start_sim({"--freeze", "--baud", GetParam().baud});
     open_line();
     const Clock::time_point sent = Clock::now();
@@ -47,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, MeterSimPacedReply,
 
 using MeterSimPacing = RawFixture;
 
-TEST_F(MeterSimPacing, WithoutPacingTheWholeReplyIsThereWithItsFirstByte)
-{
+TEST_F(MeterSimPacing, WithoutPacingTheWholeReplyIsThereWithItsFirstByte) {
     start_sim({"--freeze", "--baud", "2400", "--no-pacing"});
     open_line();
     send_bytes(fd, read_all_request(1));
@@ -57,8 +52,7 @@ TEST_F(MeterSimPacing, WithoutPacingTheWholeReplyIsThereWithItsFirstByte)
     EXPECT_EQ(first->size() + read_waiting(fd).size(), 105u);
 }
 
-TEST_F(MeterSimPacing, ARequestSentDuringAReplyIsAnsweredAfterIt)
-{
+TEST_F(MeterSimPacing, ARequestSentDuringAReplyIsAnsweredAfterIt) {
     start_sim({"--freeze", "--baud", "2400"});
     open_line();
     send_bytes(fd, read_all_request(1));
@@ -72,8 +66,7 @@ TEST_F(MeterSimPacing, ARequestSentDuringAReplyIsAnsweredAfterIt)
     EXPECT_TRUE(crc_ok(*reply));
 }
 
-TEST_F(MeterSimPacing, StoppingInTheMiddleOfAReplyStillSendsAllOfIt)
-{
+TEST_F(MeterSimPacing, StoppingInTheMiddleOfAReplyStillSendsAllOfIt) {
     // A serial device keeps what was written after the meter closes it; a
     // pseudo-terminal's master stands in for the host's adapter.
     int host = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);

@@ -17,30 +17,25 @@ struct PaceCase {
     nanoseconds last_byte_out;  // after the start of a 105-byte read reply
 };
 
-void PrintTo(const PaceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
 
 class MeterSimPace : public testing::TestWithParam<PaceCase> {};
 
-TEST_P(MeterSimPace, AReadReplyTakesItsWireTime)
-{
+TEST_P(MeterSimPace, AReadReplyTakesItsWireTime) {
     EXPECT_EQ(byte_done_after(104, GetParam().pace), GetParam().last_byte_out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MeterSimPace,
-    testing::Values(PaceCase{"At9600", {9600, false}, nanoseconds(109'375'000)},     // 1050 bits / 9600
-                    PaceCase{"At2400", {2400, false}, nanoseconds(437'500'000)},     // 1050 bits / 2400
-                    PaceCase{"At115200", {115200, false}, nanoseconds(9'114'583)},   // 1050 bits / 115200
+    testing::Values(PaceCase{"At9600", {9600, false}, nanoseconds(109'375'000)},    // 1050 bits / 9600
+                    PaceCase{"At2400", {2400, false}, nanoseconds(437'500'000)},    // 1050 bits / 2400
+                    PaceCase{"At115200", {115200, false}, nanoseconds(9'114'583)},  // 1050 bits / 115200
                     PaceCase{"Unpaced", {0, false}, nanoseconds(0)},
                     PaceCase{"UnpacedWithGaps", {0, true}, nanoseconds(104'000'000)},  // 104 pauses of 1 ms
                     PaceCase{"At9600WithGaps", {9600, true}, nanoseconds(213'375'000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::array<std::uint8_t, 105> reply_bytes()
-{
+std::array<std::uint8_t, 105> reply_bytes() {
     std::array<std::uint8_t, 105> bytes{};
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{0});
     return bytes;
@@ -49,8 +44,7 @@ std::array<std::uint8_t, 105> reply_bytes()
 const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(1);
 constexpr Pace k9600{9600, false};
 
-TEST(MeterSimOutbox, EachByteLeavesWhenItsLastBitWouldHave)
-{
+TEST(MeterSimOutbox, EachByteLeavesWhenItsLastBitWouldHave) {
     Outbox box;
     queue_bytes(box, reply_bytes(), t0, k9600);
     EXPECT_TRUE(take_due(box, t0).empty());
@@ -64,8 +58,7 @@ TEST(MeterSimOutbox, EachByteLeavesWhenItsLastBitWouldHave)
     EXPECT_TRUE(box.pending.empty());
 }
 
-TEST(MeterSimOutbox, ALateWakeUpSendsWhatFellDueAndKeepsThePaceAfter)
-{
+TEST(MeterSimOutbox, ALateWakeUpSendsWhatFellDueAndKeepsThePaceAfter) {
     Outbox box;
     queue_bytes(box, reply_bytes(), t0, k9600);
     // 20 ms late for the first byte: all bytes due by then go together...
@@ -74,8 +67,7 @@ TEST(MeterSimOutbox, ALateWakeUpSendsWhatFellDueAndKeepsThePaceAfter)
     EXPECT_EQ(box.pending.back().due, t0 + nanoseconds(109'375'000));
 }
 
-TEST(MeterSimOutbox, AnswersQueuedWhileTheLineIsBusyFollowInOrder)
-{
+TEST(MeterSimOutbox, AnswersQueuedWhileTheLineIsBusyFollowInOrder) {
     Outbox box;
     const std::array<std::uint8_t, 8> echo{};  // the size of a write's echo
     queue_bytes(box, reply_bytes(), t0, k9600);
@@ -90,8 +82,7 @@ TEST(MeterSimOutbox, AnswersQueuedWhileTheLineIsBusyFollowInOrder)
     EXPECT_EQ(box.pending.front().due, t0 + std::chrono::seconds(2) + nanoseconds(1'041'666));
 }
 
-TEST(MeterSimOutbox, UnpacedBytesAreDueAtOnceAndTakeAllEmptiesTheBox)
-{
+TEST(MeterSimOutbox, UnpacedBytesAreDueAtOnceAndTakeAllEmptiesTheBox) {
     Outbox box;
     queue_bytes(box, reply_bytes(), t0, Pace{});
     EXPECT_EQ(take_due(box, t0).size(), 105u);

@@ -8,8 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-Bytes with_crc(Bytes body)
-{
+Bytes with_crc(Bytes body) {
     std::uint16_t crc = 0xFFFF;
     for (std::uint8_t b : body) {
         crc ^= b;
@@ -20,24 +19,16 @@ Bytes with_crc(Bytes body)
     return body;
 }
 
-bool crc_ok(const Bytes& frame)
-{
-    return frame.size() > 2 && with_crc(Bytes(frame.begin(), frame.end() - 2)) == frame;
-}
+bool crc_ok(const Bytes& frame) { return frame.size() > 2 && with_crc(Bytes(frame.begin(), frame.end() - 2)) == frame; }
 
-Bytes read_all_request(int slave)
-{
-    return with_crc({static_cast<std::uint8_t>(slave), 0x03, 0x00, 0x00, 0x00, 0x32});
-}
+Bytes read_all_request(int slave) { return with_crc({static_cast<std::uint8_t>(slave), 0x03, 0x00, 0x00, 0x00, 0x32}); }
 
-Bytes write_request(int slave, int reg, int value)
-{
+Bytes write_request(int slave, int reg, int value) {
     return with_crc({static_cast<std::uint8_t>(slave), 0x06, 0x00, static_cast<std::uint8_t>(reg),
                      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)});
 }
 
-int open_raw_line(const std::string& path)
-{
+int open_raw_line(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     termios tio{};
@@ -48,8 +39,7 @@ int open_raw_line(const std::string& path)
     return fd;
 }
 
-void send_bytes(int fd, const Bytes& bytes)
-{
+void send_bytes(int fd, const Bytes& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -64,8 +54,7 @@ void send_bytes(int fd, const Bytes& bytes)
     }
 }
 
-std::optional<Bytes> read_bytes(int fd, std::size_t count, int timeout_ms)
-{
+std::optional<Bytes> read_bytes(int fd, std::size_t count, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     Bytes got;
     while (got.size() < count) {
@@ -79,16 +68,14 @@ std::optional<Bytes> read_bytes(int fd, std::size_t count, int timeout_ms)
     return got;
 }
 
-Bytes read_waiting(int fd)
-{
+Bytes read_waiting(int fd) {
     Bytes got;
     std::uint8_t buf[512];
     for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.insert(got.end(), buf, buf + n);
     return got;
 }
 
-std::optional<Bytes> send_and_collect(int fd, const Bytes& bytes, int timeout_ms)
-{
+std::optional<Bytes> send_and_collect(int fd, const Bytes& bytes, int timeout_ms) {
     const Bytes marker = write_request(1, 1, 0);  // a write's reply echoes the request
     send_bytes(fd, bytes);
     send_bytes(fd, marker);

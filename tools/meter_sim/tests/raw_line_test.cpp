@@ -14,8 +14,7 @@ namespace {
 
 const Bytes kHeader = {0x01, 0x03, 100};
 
-bool starts_with(const Bytes& bytes, const Bytes& prefix)
-{
+bool starts_with(const Bytes& bytes, const Bytes& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
@@ -28,15 +27,11 @@ struct FaultCase {
     std::function<void(const Bytes& faulty, const Bytes& clean)> check;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os)
-{
-    *os << c.option;
-}
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.option; }
 
 class MeterSimFault : public RawFixture, public testing::WithParamInterface<FaultCase> {};
 
-TEST_P(MeterSimFault, HitsEveryNthReplyOnly)
-{
+TEST_P(MeterSimFault, HitsEveryNthReplyOnly) {
     const FaultCase& c = GetParam();
     std::vector<std::string> options = {"--freeze"};
     for (const std::string& word : split_words(c.option)) options.push_back(word);
@@ -124,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, MeterSimFault, testing::ValuesIn(kFaultCases),
 
 using MeterSimRaw = RawFixture;
 
-TEST_F(MeterSimRaw, SilentStretchLeavesOnlyItsRequestsUnanswered)
-{
+TEST_F(MeterSimRaw, SilentStretchLeavesOnlyItsRequestsUnanswered) {
     start_sim({"--freeze", "--silent-from", "2", "--silent-count", "3"});
     open_line();
     std::vector<size_t> sizes;
@@ -150,15 +144,11 @@ struct TextCase {
     const char* traced;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
-{
-    *os << c.sent;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.sent; }
 
 class MeterSimText : public RawFixture, public testing::WithParamInterface<TextCase> {};
 
-TEST_P(MeterSimText, IsLoggedAndNotAnswered)
-{
+TEST_P(MeterSimText, IsLoggedAndNotAnswered) {
     const TextCase& c = GetParam();
     start_sim({"--freeze"});
     open_line();
@@ -185,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, MeterSimText,
                                          TextCase{"Password", "pwd=secret", "pwd=****", "pwd"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MeterSimRaw, ModeSwitchAndReadInOneBurstGetOneReply)
-{
+TEST_F(MeterSimRaw, ModeSwitchAndReadInOneBurstGetOneReply) {
     start_sim({"--freeze"});
     open_line();
     Bytes both = {'R', 'Q', 'M', 'B'};
@@ -205,15 +194,11 @@ struct DamagedCase {
     Bytes request;
 };
 
-void PrintTo(const DamagedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class MeterSimDamaged : public RawFixture, public testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(MeterSimDamaged, GetsNoAnswerAndTheNextRequestDoes)
-{
+TEST_P(MeterSimDamaged, GetsNoAnswerAndTheNextRequestDoes) {
     start_sim({"--freeze"});
     open_line();
     send_bytes(fd, GetParam().request);
@@ -229,14 +214,12 @@ TEST_P(MeterSimDamaged, GetsNoAnswerAndTheNextRequestDoes)
     EXPECT_TRUE(crc_ok(*reply));
 }
 
-Bytes with_bad_crc(Bytes frame)
-{
+Bytes with_bad_crc(Bytes frame) {
     frame.back() ^= 0x01;
     return frame;
 }
 
-Bytes cut(Bytes frame, size_t length)
-{
+Bytes cut(Bytes frame, size_t length) {
     frame.resize(length);
     return frame;
 }

@@ -12,23 +12,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int ms_left(Clock::time_point deadline)
-{
+int ms_left(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Reads what is available from fd into text; false at end of file.
-bool read_into(int fd, std::string& text)
-{
+bool read_into(int fd, std::string& text) {
     char buf[4096];
     ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) text.append(buf, static_cast<size_t>(n));
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
 
-void close_fd(int& fd)
-{
+void close_fd(int& fd) {
     close(fd);
     fd = -1;
 }
@@ -36,8 +33,7 @@ void close_fd(int& fd)
 // Collects output from both pipes until done() holds or the deadline
 // passes. A pipe that reaches its end is closed and left out.
 template <typename Done>
-bool pump(SimProcess& sim, int timeout_ms, Done done)
-{
+bool pump(SimProcess& sim, int timeout_ms, Done done) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
         if (sim.out_fd < 0 && sim.err_fd < 0) return false;
@@ -53,8 +49,7 @@ bool pump(SimProcess& sim, int timeout_ms, Done done)
 
 }  // namespace
 
-SimProcess spawn_sim(const std::vector<std::string>& args)
-{
+SimProcess spawn_sim(const std::vector<std::string>& args) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
 
@@ -82,18 +77,15 @@ SimProcess spawn_sim(const std::vector<std::string>& args)
     return sim;
 }
 
-bool wait_for_ready_line(SimProcess& sim, int timeout_ms)
-{
+bool wait_for_ready_line(SimProcess& sim, int timeout_ms) {
     return pump(sim, timeout_ms, [&] { return sim.out_text.find('\n') != std::string::npos; });
 }
 
-bool wait_for_log(SimProcess& sim, const std::string& text, int timeout_ms)
-{
+bool wait_for_log(SimProcess& sim, const std::string& text, int timeout_ms) {
     return pump(sim, timeout_ms, [&] { return sim.err_text.find(text) != std::string::npos; });
 }
 
-int wait_for_exit(SimProcess& sim, int timeout_ms)
-{
+int wait_for_exit(SimProcess& sim, int timeout_ms) {
     if (sim.pid < 0) return -1;
     // Its pipes reach their end when the process ends.
     if (!pump(sim, timeout_ms, [&] { return sim.out_fd < 0 && sim.err_fd < 0; })) return -1;
@@ -103,8 +95,7 @@ int wait_for_exit(SimProcess& sim, int timeout_ms)
     return status;
 }
 
-int stop_sim(SimProcess& sim, int sig, int timeout_ms)
-{
+int stop_sim(SimProcess& sim, int sig, int timeout_ms) {
     int status = -1;
     if (sim.pid > 0) {
         kill(sim.pid, sig);
