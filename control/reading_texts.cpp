@@ -88,7 +88,10 @@ std::string TableText(const ColumnTitles& titles, const DecodedReply& reply) {
         for (size_t c = 0; c < widths.size(); ++c) {
             out += line[c];
             // The last column is not padded: trailing blanks would only wrap narrow terminals.
-            if (c + 1 < widths.size()) out.append(static_cast<size_t>(widths[c] - DisplayWidth(line[c]) + kGap), ' ');
+            if (c + 1 < widths.size()) {
+                const int padding = widths[c] - DisplayWidth(line[c]) + kGap;
+                out.append(static_cast<size_t>(padding), ' ');
+            }
         }
         text += out + "\n";
     }

@@ -136,7 +136,9 @@ TEST_F(RecordingTest, AFileRemovedWhileRecordingStopsItWithTheReason) {
     const std::string path = (inner / "run.csv").string();
     ASSERT_EQ(StartRecording(recording_, path, header_), "");
     RecordReply(recording_, at1_, first_);
-    fs::remove_all(inner);
+    std::error_code ignored;
+    fs::remove_all(inner, ignored);
+    if (fs::exists(inner)) GTEST_SKIP() << "this system keeps the folder of a file that is open (Windows)";
 
     RecordReply(recording_, at2_, second_);
     EXPECT_FALSE(IsRecording(recording_));

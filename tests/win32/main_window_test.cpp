@@ -8,6 +8,7 @@
 #include "app/win32/dpi.h"
 #include "app/window_layout.h"
 #include "registers/register_map.h"
+#include "tests/support/replies.h"
 
 namespace {
 
@@ -325,9 +326,9 @@ TEST_F(MainWindowTest, CheckBoxClickStartsTheRefreshTimer) {
     window.SetContent(kIntervalBox, "0.02");
     Click(kAutoRefreshBox);
     EXPECT_TRUE(window.Checked(kAutoRefreshBox));
-    // The lamp gate lets one request out until a byte comes back.
+    // The lamp gate lets one request out until its answer is in.
     EXPECT_TRUE(PumpUntil([&] { return port.sent.size() == 1; }, 2s));
-    Deliver(host, {1});
+    Deliver(host, ReadReply(Registers{}));
     EXPECT_TRUE(PumpUntil([&] { return port.sent.size() == 2; }, 2s));
 }
 
