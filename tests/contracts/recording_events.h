@@ -28,8 +28,10 @@ void NoteRunWith(Host& host, int value) {
 template <size_t... I>
 constexpr std::array<EventBinding, sizeof...(I)> NotingTable(std::index_sequence<I...>) {
     return {EventBinding{kEventTable[I].control, kEventTable[I].kind,
-                         kEventTable[I].plain != nullptr ? NoteRun<I> : nullptr,
-                         kEventTable[I].withValue != nullptr ? NoteRunWith<I> : nullptr}...};
+                         // By kind, not by comparing handler addresses: those are no
+                         // constant expressions in a sanitizer build.
+                         CarriesValue(kEventTable[I].kind) ? nullptr : NoteRun<I>,
+                         CarriesValue(kEventTable[I].kind) ? NoteRunWith<I> : nullptr}...};
 }
 
 inline constexpr auto kNotingEventTable = NotingTable(std::make_index_sequence<kEventTable.size()>());
