@@ -148,7 +148,7 @@ TEST_F(ReaderTest, ReadAsJsonIsOneObjectWithNumbersAndUnits) {
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QJsonArray registers = document.object()["registers"].toArray();
     ASSERT_EQ(registers.size(), 50);
-    const RegisterValues& values = Trace().replies.at(0).values;
+    const RegisterValues values = Trace().replies.at(0).values;
     const QJsonObject voltage = registers[0x03].toObject();
     EXPECT_EQ(voltage["raw"].toInt(), values[0x03]);
     EXPECT_EQ(voltage["unit"].toString(), "V");
