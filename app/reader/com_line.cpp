@@ -1,5 +1,7 @@
 #include "app/reader/com_line.h"
 
+#include "app/win32/line_settings.h"
+
 #include <array>
 #include <utility>
 
@@ -44,30 +46,8 @@ ComLine::~ComLine() {
 }
 
 bool ComLine::Configure(int baudRate) {
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(handle_, &dcb)) return false;
-    dcb.BaudRate = static_cast<DWORD>(baudRate);
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fAbortOnError = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    if (!SetCommState(handle_, &dcb)) return false;
-    // Reads return at once with what has arrived (Receive does the waiting); a write gives up after a second.
-    COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 1000};
-    if (!SetCommTimeouts(handle_, &timeouts)) return false;
-    PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    return true;
+    // Reads return at once; Receive does the waiting.
+    return ConfigureComPort(handle_, baudRate);
 }
 
 bool ComLine::Send(std::span<const std::uint8_t> bytes) {

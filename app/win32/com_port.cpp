@@ -1,5 +1,7 @@
 #include "app/win32/com_port.h"
 
+#include "app/win32/line_settings.h"
+
 #include <array>
 #include <utility>
 
@@ -81,32 +83,7 @@ bool ComPort::Open() {
     return true;
 }
 
-bool ComPort::Configure() {
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(handle_, &dcb)) return false;
-    dcb.BaudRate = static_cast<DWORD>(baudRate_);
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fAbortOnError = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    if (!SetCommState(handle_, &dcb)) return false;
-    // Reads return at once with what has arrived; a write gives up after a second.
-    COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, 1000};
-    if (!SetCommTimeouts(handle_, &timeouts)) return false;
-    PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    return true;
-}
+bool ComPort::Configure() { return ConfigureComPort(handle_, baudRate_); }
 
 void ComPort::Close() {
     if (handle_ == INVALID_HANDLE_VALUE) return;
