@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/csv_fields.h"
 #include "tests/e2e/expected_rows.h"
 #include "tests/e2e/meter_process.h"
 #include "tests/e2e/meter_trace.h"
@@ -45,23 +46,6 @@ std::vector<std::string> Lines(std::string text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
     }
     return lines;
-}
-
-// The fields of a CSV line; the program quotes only the one header name with a comma.
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.push_back(std::exchange(field, {}));
-        else
-            field += c;
-    }
-    fields.push_back(field);
-    return fields;
 }
 
 std::string FileText(const QString& path) {

@@ -15,6 +15,7 @@
 #include "app/qt/text.h"
 #include "interfaces/control_names.h"
 #include "tests/e2e/end_to_end_fixture.h"
+#include "tests/e2e/csv_fields.h"
 #include "tests/e2e/expected_rows.h"
 
 namespace {
@@ -29,23 +30,6 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// The fields of a CSV line; only the one header name with a comma is quoted.
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.push_back(std::exchange(field, {}));
-        else
-            field += c;
-    }
-    fields.push_back(field);
-    return fields;
 }
 
 // The decoded text without its unit and "+": what a CSV number cell holds.
