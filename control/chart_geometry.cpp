@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "link/messages.h"
+
 namespace {
 
 // Fewer ticks than this many pixels apart would crowd their labels.
@@ -47,15 +49,15 @@ std::string CodeOf(int address) {
 std::string TimeSpanText(TimeSpan span) {
     switch (span) {
         case TimeSpan::OneMinute:
-            return "最近 1 分钟";
+            return Say(Message::SpanLastMinute);
         case TimeSpan::TenMinutes:
-            return "最近 10 分钟";
+            return Say(Message::SpanLastTenMinutes);
         case TimeSpan::OneHour:
-            return "最近 1 小时";
+            return Say(Message::SpanLastHour);
         case TimeSpan::All:
             break;
     }
-    return "全部";
+    return Say(Message::SpanAll);
 }
 
 std::array<bool, kRegisterCount> ChartView::DefaultTicks() {

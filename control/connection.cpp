@@ -8,6 +8,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/serial_port.h"
 #include "interfaces/window.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"
@@ -35,7 +36,7 @@ std::string PortPlace(const Host& host, int portNumber) {
 void NoteLine(Host& host, int portNumber, int baudRate) {
     host.link.linePort = portNumber;
     host.link.lineBaud = baudRate;
-    host.link.lineName = PortPlace(host, portNumber) + " at " + DecimalText(baudRate) + " bit/s";
+    host.link.lineName = Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
 }
 
 void StopResponseTimer(Host& host) {
@@ -90,9 +91,10 @@ bool ReplyArriving(const LinkState& link) {
     return link.responsePending == 1 && link.awaitedAddress && link.byteCount > 0 && link.receivePaused == 0;
 }
 
-// "; last good reply at 14:03:27" or "; no good reply yet".
+// "last good reply at 14:03:27" or "no good reply yet".
 std::string LastGoodReply(const LinkState& link) {
-    return link.lastGoodReply ? "; last good reply at " + ClockText(*link.lastGoodReply) : "; no good reply yet";
+    return link.lastGoodReply ? Say(Message::LastGoodReplyAt, {{"time", ClockText(*link.lastGoodReply)}})
+                              : Say(Message::NoGoodReplyYet);
 }
 
 }  // namespace
@@ -111,7 +113,8 @@ void OnConnectClicked(Host& host) {
         if (host.port.Open()) {
             Connected(host);
         } else {
-            host.link.lineProblem = "Could not open " + PortPlace(host, portNumber) + ": " + host.port.OpenError();
+            host.link.lineProblem =
+                Say(Message::PortOpenFailed, {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
             window.SetColour(control::kLamp, LampRed);
         }
         window.SetCaption(control::kConnectButton, kDisconnectCaption);
@@ -174,9 +177,7 @@ void OnDeviceLost(Host& host) {
     LinkState& link = host.link;
     // Not a click: with no connection there is nothing to take down.
     if (host.window.Caption(control::kConnectButton) == kConnectCaption) return;
-    link.lineProblem = "Lost the line " + link.lineName +
-                       ": the device went away. It is connected again by itself when it comes back; "
-                       "or pick a port and click 联机.";
+    link.lineProblem = Say(Message::DeviceLost, {{"port", link.lineName}});
     link.refreshBeforeLoss = host.window.Checked(control::kAutoRefreshBox);
     Disconnect(host);
     link.reconnectWatch = 1;
@@ -249,25 +250,26 @@ void ShowLampState(Host& host) {
     std::string text;
     const bool connectNext = window.Caption(control::kConnectButton) == kConnectCaption;
     if (connectNext) {
-        text = "Not connected.";
+        text = Say(Message::LampNotConnected);
     } else if (!link.lineProblem.empty()) {
         // A failed open leaves the caption at "断开": the reason says what happened and what to do.
     } else if (window.Colour(control::kLamp) == LampGreen) {
-        text = "Connected to " + link.lineName + "; ready.";
+        text = Say(Message::LampReady, {{"port", link.lineName}});
     } else if (link.unansweredRequests > 0) {
-        text = "Connected to " + link.lineName + "; the meter is not answering since " + ClockText(*link.silentSince) +
-               ": " + DecimalText(link.unansweredRequests) + (link.unansweredRequests == 1 ? " request" : " requests") +
-               " unanswered" + LastGoodReply(link) +
-               ". Check the meter's address, the baud rate and the wiring; requests keep going out.";
+        text = Say(Message::LampSilent,
+                   {{"port", link.lineName},
+                    {"since", ClockText(*link.silentSince)},
+                    {"requests", SayCount(Message::RequestCountOne, Message::RequestCountMany, link.unansweredRequests)},
+                    {"last_good", LastGoodReply(link)}});
     } else {
-        text = "Connected to " + link.lineName + "; waiting for the meter's answer.";
+        text = Say(Message::LampWaiting, {{"port", link.lineName}});
     }
     if (!link.lineProblem.empty()) text += (text.empty() ? "" : "\n") + link.lineProblem;
     if (!connectNext && link.reconnectedAt) {
-        text += "\nConnected again by itself at " + ClockText(*link.reconnectedAt) + " after the device came back.";
+        text += "\n" + Say(Message::LampReconnected, {{"time", ClockText(*link.reconnectedAt)}});
     }
     if (!link.settingsProblem.empty()) text += "\n" + link.settingsProblem;
     if (!link.recordingNote.empty()) text += "\n" + link.recordingNote;
-    text += "\nDamaged or incomplete replies ignored since connecting: " + DecimalText(link.rejectedReplies);
+    text += "\n" + Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}});
     host.window.SetToolTip(control::kLamp, text);
 }

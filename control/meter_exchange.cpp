@@ -1,6 +1,7 @@
 #include "control/meter_exchange.h"
 
 #include "interfaces/serial_line.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"
@@ -62,8 +63,6 @@ TryResult JudgeWrite(const Bytes& frame, const Bytes& request) {
     return frame == request ? TryResult::Good : TryResult::Damaged;
 }
 
-std::string PortAdvice() { return "check the cable, the meter's power, --baud and --id"; }
-
 // Sends the request and judges each answer, until one is good or refused or
 // the tries are used up.
 // A refused read is tried again (the meter may have been busy); a refused
@@ -83,7 +82,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
             lost = true;
         if (lost) {
             outcome.status = ExitStatus::PortNotOpen;
-            outcome.problem = "The serial device went away: plug the adapter back in and run the command again.";
+            outcome.problem = Say(Message::DeviceWentAway);
             return outcome;
         }
         if (!frame) {
@@ -109,18 +108,16 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     const std::string tries = DecimalText(settings.retries + 1);
     if (outcome.counts.refused > 0) {
         outcome.status = ExitStatus::Refused;
-        outcome.problem = "The meter refused the request: exception " + DecimalText(outcome.exceptionCode) + " (" +
-                          ExceptionMeaning(outcome.exceptionCode) + ")" +
-                          (retryRefusal ? " on every try; check --id and that this is the right meter."
-                                        : "; check the register and the value.");
+        outcome.problem = Say(retryRefusal ? Message::ReadRefused : Message::WriteRefused,
+                              {{"code", DecimalText(outcome.exceptionCode)},
+                               {"meaning", ExceptionMeaning(outcome.exceptionCode)}});
     } else if (outcome.counts.damaged == 0) {
         outcome.status = ExitStatus::NoAnswer;
-        outcome.problem = "The meter did not answer (" + tries + " tries, " + DecimalText(timeoutMs) +
-                          " ms each): " + PortAdvice() + ".";
+        outcome.problem = Say(Message::NoAnswer, {{"tries", tries}, {"ms", DecimalText(timeoutMs)}});
     } else {
         outcome.status = ExitStatus::OnlyDamaged;
-        outcome.problem = "No good reply in " + tries + " tries: " + DecimalText(outcome.counts.damaged) +
-                          " damaged or from another address; " + PortAdvice() + ".";
+        outcome.problem =
+            Say(Message::OnlyDamaged, {{"tries", tries}, {"damaged", DecimalText(outcome.counts.damaged)}});
     }
     return outcome;
 }
@@ -160,18 +157,18 @@ WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settin
 std::string ExceptionMeaning(int code) {
     switch (code) {
         case 1:
-            return "illegal function";
+            return Say(Message::ExceptionIllegalFunction);
         case 2:
-            return "illegal data address";
+            return Say(Message::ExceptionIllegalAddress);
         case 3:
-            return "illegal data value";
+            return Say(Message::ExceptionIllegalValue);
         case 4:
-            return "slave device failure";
+            return Say(Message::ExceptionDeviceFailure);
         case 5:
-            return "acknowledge: still working on it";
+            return Say(Message::ExceptionAcknowledge);
         case 6:
-            return "slave device busy";
+            return Say(Message::ExceptionBusy);
         default:
-            return "a code that Modbus does not name";
+            return Say(Message::ExceptionUnnamed);
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -31,7 +32,7 @@ void StopWithReason(Recording& recording, std::string reason) {
     StopRecording(recording);
 }
 
-std::string LinesText(std::int64_t lines) { return DecimalText(lines) + (lines == 1 ? " line" : " lines"); }
+std::string LinesText(std::int64_t lines) { return SayCount(Message::LineCountOne, Message::LineCountMany, lines); }
 
 }  // namespace
 
@@ -42,18 +43,17 @@ std::string StartRecording(Recording& recording, const std::string& path, const 
     const std::string existing = ExistingStart(path, kUtf8ByteOrderMark.size() + header.size());
     const OutputStart start = StartOfOutput(existing, header);
     if (start == OutputStart::Refuse) {
-        return "Not recording to " + path +
-               ": the file holds something other than a recording of this meter. Choose a new file name.";
+        return Say(Message::RecordingRefused, {{"path", path}});
     }
     recording.file.open(path, std::ios::binary | std::ios::app);
     if (!recording.file.is_open()) {
         recording.file.clear();
-        return "Could not open " + path + " for writing. Choose a folder you may write to.";
+        return Say(Message::RecordingCannotOpen, {{"path", path}});
     }
     if (start == OutputStart::WriteHeader && !WriteWhole(recording.file, std::string(kUtf8ByteOrderMark) + header)) {
         recording.file.close();
         recording.file.clear();
-        return "Could not write to " + path + ": the disk may be full. Free some space or choose another disk.";
+        return Say(Message::RecordingCannotWrite, {{"path", path}});
     }
     recording.path = path;
     recording.lines = 0;
@@ -67,14 +67,13 @@ void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply
     // Writing to a file removed from its folder would succeed and keep nothing.
     std::error_code error;
     if (!std::filesystem::exists(recording.path, error)) {
-        StopWithReason(recording, "Recording stopped: " + recording.path + " was removed after " +
-                                      LinesText(recording.lines) + ". Start a new recording.");
+        StopWithReason(recording, Say(Message::RecordingFileRemoved,
+                                      {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
         return;
     }
     if (!WriteWhole(recording.file, CsvLine(time, reply))) {
-        StopWithReason(recording, "Recording stopped: writing to " + recording.path + " failed after " +
-                                      LinesText(recording.lines) +
-                                      "; the disk may be full. Free some space and start a new recording.");
+        StopWithReason(recording, Say(Message::RecordingWriteFailed,
+                                      {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
         return;
     }
     recording.lines += 1;
@@ -89,17 +88,18 @@ void StopRecording(Recording& recording) {
 
 std::string RecordingNote(const Recording& recording) {
     if (!IsRecording(recording)) return {};
-    return "Recording to " + recording.path + ": " + LinesText(recording.lines) + ".";
+    return Say(Message::RecordingNote, {{"path", recording.path}, {"lines", LinesText(recording.lines)}});
 }
 
 std::string RecordingStatus(const Recording& recording) {
     if (IsRecording(recording)) {
-        std::string text = "正在记录到 " + recording.path + "\n已写 " + DecimalText(recording.lines) + " 行";
-        if (recording.lastLineAt) text += "，最后一行 " + IsoTimeText(*recording.lastLineAt);
-        return text;
+        const std::string lines = LinesText(recording.lines);
+        if (!recording.lastLineAt) return Say(Message::RecordingActive, {{"path", recording.path}, {"lines", lines}});
+        return Say(Message::RecordingActiveLast,
+                   {{"path", recording.path}, {"lines", lines}, {"time", IsoTimeText(*recording.lastLineAt)}});
     }
-    if (!recording.stopReason.empty()) return "记录已停止。" + recording.stopReason;
-    return "没有在记录";
+    if (!recording.stopReason.empty()) return Say(Message::RecordingStopped, {{"reason", recording.stopReason}});
+    return Say(Message::NotRecording);
 }
 
 std::string RecordActionCaption(const Recording& recording) {

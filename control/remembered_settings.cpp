@@ -5,8 +5,9 @@
 #include <string>
 
 #include "interfaces/control_names.h"
-#include "interfaces/window.h"
 #include "interfaces/settings_store.h"
+#include "interfaces/window.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -24,7 +25,7 @@ void RestoreIndex(Host& host, std::string_view path, std::string_view comboBox) 
 // A failed save is told on the lamp's tooltip; the program goes on without it.
 void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {
     if (host.store.Write(path, DecimalText(host.window.SelectedIndex(comboBox)))) return;
-    host.link.settingsProblem = "The port and address were not remembered: " + host.store.Problem();
+    host.link.settingsProblem = Say(Message::SettingsNotRemembered, {{"reason", host.store.Problem()}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/messages.h"
 #include "link/request_frames.h"
 
 namespace {
@@ -54,32 +55,34 @@ void MarkUnanswered(TrafficLog& log) {
 std::string VerdictText(const TrafficFrame& frame) {
     switch (frame.verdict) {
         case TrafficVerdict::Request:
-            return "请求";
+            return Say(Message::VerdictRequest);
         case TrafficVerdict::Unanswered:
-            return "无应答（超时）";
+            return Say(Message::VerdictUnanswered);
         case TrafficVerdict::TextCommand:
-            return "文本命令";
+            return Say(Message::VerdictTextCommand);
         case TrafficVerdict::Good:
-            return "正常应答";
+            return Say(Message::VerdictGood);
         case TrafficVerdict::Damaged:
-            return "校验错误";
+            return Say(Message::VerdictDamaged);
         case TrafficVerdict::ForeignAddress:
-            return "地址不符";
+            return Say(Message::VerdictForeignAddress);
         case TrafficVerdict::WrongFunction:
-            return "功能码或长度不符";
+            return Say(Message::VerdictWrongFunction);
         case TrafficVerdict::Unasked:
-            return "未经请求的应答";
+            return Say(Message::VerdictUnasked);
         case TrafficVerdict::Exception:
             break;
     }
     // The exception code follows the address and the function code.
-    if (frame.bytes.size() < 3) return "异常应答";
-    char text[48];
-    std::snprintf(text, sizeof text, "异常应答（代码 %02X）", frame.bytes[2]);
-    return text;
+    if (frame.bytes.size() < 3) return Say(Message::VerdictException);
+    char code[4];
+    std::snprintf(code, sizeof code, "%02X", frame.bytes[2]);
+    return Say(Message::VerdictExceptionCode, {{"code", code}});
 }
 
-std::string DirectionText(TrafficDirection direction) { return direction == TrafficDirection::Sent ? "发送" : "接收"; }
+std::string DirectionText(TrafficDirection direction) {
+    return Say(direction == TrafficDirection::Sent ? Message::DirectionSent : Message::DirectionReceived);
+}
 
 std::string TimeText(std::int64_t milliseconds) {
     constexpr std::int64_t kDay = 86'400'000;

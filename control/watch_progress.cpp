@@ -1,5 +1,6 @@
 #include "control/watch_progress.h"
 
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -24,15 +25,19 @@ void CountExchange(WatchTally& tally, const ExchangeOutcome& outcome) {
 }
 
 std::string ProgressText(const WatchTally& tally, long long elapsedMs, const std::string& lastTime) {
-    std::string text = "readings " + DecimalText(tally.readings) + "  unanswered " + DecimalText(tally.unanswered) +
-                       "  damaged " + DecimalText(tally.damaged) + "  " + ElapsedText(elapsedMs);
-    if (!lastTime.empty()) text += "  last " + lastTime;
-    return text;
+    return Say(lastTime.empty() ? Message::Progress : Message::ProgressLast,
+               {{"readings", DecimalText(tally.readings)},
+                {"unanswered", DecimalText(tally.unanswered)},
+                {"damaged", DecimalText(tally.damaged)},
+                {"elapsed", ElapsedText(elapsedMs)},
+                {"time", lastTime}});
 }
 
 std::string SummaryText(const WatchTally& tally, long long elapsedMs) {
-    std::string text = DecimalText(tally.readings) + (tally.readings == 1 ? " reading" : " readings");
-    if (tally.missed > 0) text += " (" + DecimalText(tally.missed) + " missed)";
-    return text + ", " + DecimalText(tally.unanswered) + " unanswered, " + DecimalText(tally.damaged) + " damaged in " +
-           ElapsedText(elapsedMs);
+    return Say(tally.missed > 0 ? Message::SummaryMissed : Message::Summary,
+               {{"readings", SayCount(Message::ReadingCountOne, Message::ReadingCountMany, tally.readings)},
+                {"missed", DecimalText(tally.missed)},
+                {"unanswered", DecimalText(tally.unanswered)},
+                {"damaged", DecimalText(tally.damaged)},
+                {"elapsed", ElapsedText(elapsedMs)}});
 }

@@ -72,7 +72,7 @@ TEST_F(RecordingTest, ANewFileGetsTheHeaderThenOneFlushedLinePerReply) {
     EXPECT_EQ(RecordingNote(recording_), "Recording to " + path + ": 2 lines.");
     const std::string status = RecordingStatus(recording_);
     EXPECT_NE(status.find(path), std::string::npos) << status;
-    EXPECT_NE(status.find("2 行"), std::string::npos) << status;
+    EXPECT_NE(status.find("2 lines"), std::string::npos) << status;
     EXPECT_NE(status.find("2026-12-13T22:14:51.009+01:00"), std::string::npos) << status;
     EXPECT_EQ(RecordActionCaption(recording_), "停止记录");
 

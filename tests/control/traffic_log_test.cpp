@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/language_scope.h"
 #include "tests/support/replies.h"
 
 namespace {
@@ -19,12 +20,17 @@ const Bytes kException2{
 };
 const std::string kPassword = "pwd=3851";
 
+// The verdicts as a Chinese user reads them.
+class TrafficLogTest : public testing::Test {
+    LanguageScope chinese_{Language::Chinese};
+};
+
 Bytes Damaged(Bytes frame) {
     frame.back() ^= 0x01;
     return frame;
 }
 
-TEST(TrafficLog, SaysWhatEachFrameWas) {
+TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
     const Bytes passwordBytes(kPassword.begin(), kPassword.end());
     const Bytes reply = ReadReply(PackInUse());
     const struct {
@@ -58,7 +64,7 @@ TEST(TrafficLog, SaysWhatEachFrameWas) {
     }
 }
 
-TEST(TrafficLog, MarksOnlyAnUnansweredRequest) {
+TEST_F(TrafficLogTest, MarksOnlyAnUnansweredRequest) {
     TrafficLog log;
     AddSent(log, 0, kReadAddress1);
     MarkUnanswered(log);
@@ -75,7 +81,7 @@ TEST(TrafficLog, MarksOnlyAnUnansweredRequest) {
     EXPECT_EQ(VerdictText(log.back()), "文本命令");
 }
 
-TEST(TrafficLog, KeepsTheLast500Frames) {
+TEST_F(TrafficLogTest, KeepsTheLast500Frames) {
     TrafficLog log;
     for (int i = 0; i < 501; ++i) AddSent(log, i, kReadAddress1);
     ASSERT_EQ(log.size(), kTrafficLimit);
@@ -86,7 +92,7 @@ TEST(TrafficLog, KeepsTheLast500Frames) {
     EXPECT_EQ(log.front().milliseconds, 2);
 }
 
-TEST(TrafficLog, WritesALinePerFrameForCopyingAndSaving) {
+TEST_F(TrafficLogTest, WritesALinePerFrameForCopyingAndSaving) {
     TrafficLog log;
     const std::int64_t t = ((14 * 60 + 5) * 60 + 9) * 1000LL + 125;
     AddSent(log, t, kReadAddress1);

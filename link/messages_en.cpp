@@ -1,0 +1,237 @@
+// The English catalogue.
+#include "link/message_catalogue.h"
+
+namespace {
+
+using enum Message;
+
+constexpr CatalogueEntry kEntries[] = {
+    {LampNotConnected, "Not connected."},
+    {LampReady, "Connected to {port}; ready."},
+    {LampWaiting, "Connected to {port}; waiting for the meter's answer."},
+    {LampSilent,
+     "Connected to {port}; the meter is not answering since {since}: {requests} unanswered; {last_good}. Check the "
+     "meter's address, the baud rate and the wiring; requests keep going out."},
+    {RequestCountOne, "{count} request"},
+    {RequestCountMany, "{count} requests"},
+    {LastGoodReplyAt, "last good reply at {time}"},
+    {NoGoodReplyYet, "no good reply yet"},
+    {LampReconnected, "Connected again by itself at {time} after the device came back."},
+    {LampRejectedReplies, "Damaged or incomplete replies ignored since connecting: {count}"},
+    {LineAtRate, "{port} at {baud} bit/s"},
+    {PortOpenFailed, "Could not open {port}: {reason}"},
+    {DeviceLost,
+     "Lost the line {port}: the device went away. It is connected again by itself when it comes back; or pick a port "
+     "and click 联机."},
+    {SettingsNotRemembered, "The port and address were not remembered: {reason}"},
+
+    {NoPortSelected, "No COM port selected; pick a number."},
+    {PortOpensDevice, "{port} opens {device}."},
+    {PortWithoutDevice, "{port}: {reason}"},
+
+    {NoDeviceForPort,
+     "no serial device found for {port}; plug in a USB serial adapter, or map {port} to a device under [Ports] in "
+     "QAVN_30517.ini."},
+    {DeviceMissing, "the device does not exist; plug in the adapter, or pick another COM number."},
+    {MapAdvice,
+     "pick the COM number of your adapter, or map this one to the adapter's device (such as /dev/ttyUSB0) under "
+     "[Ports] in QAVN_30517.ini."},
+    {NotSerialRegularFile, "it is a regular file, not a serial device; {advice}"},
+    {NotSerialFifo, "it is a FIFO (named pipe), not a serial device; {advice}"},
+    {NotSerialOtherFile, "it is a special file of another kind, not a serial device; {advice}"},
+    {NotSerialNoLineSettings, "it is a device that takes no line settings, not a serial device; {advice}"},
+    {FolderNotSearchable,
+     "a folder on the way to the device may not be searched ({error}); check the path's folders, or map the COM "
+     "number to another device path."},
+    {DeviceLookupFailed, "the device cannot be looked up ({error}); check its path."},
+    {PermissionDeniedAsRoot,
+     "permission denied even though the program runs as root; a container or a security policy keeps the device from "
+     "it. Let the device through, or run the program outside."},
+    {PermissionDenied,
+     "permission denied; add your user to the dialout group (sudo usermod -aG dialout $USER) and log in again."},
+    {DeviceInUse, "the device is in use by another program; close that program and connect again."},
+    {NoHardware,
+     "no hardware answers behind this device name (an unplugged adapter or an absent port); plug the adapter in, or "
+     "pick another COM number."},
+    {DeviceOpenFailed, "the device could not be opened ({error}); check the adapter and its cable, then connect again."},
+    {LineSettingsRefused, "the device does not take these line settings; pick another baud rate."},
+
+    {ComPortInUse, "the port is in use by another program; close it and connect again."},
+    {ComNoSuchPort, "no such port; check the adapter and pick another COM number."},
+    {ComRefused, "Windows refused the port (error {error}); check the adapter and connect again."},
+    {ComLineSettingsRefused,
+     "the port does not take {baud} bit/s, 8 data bits, no parity; pick another baud rate or adapter."},
+
+    {ReaderDeviceMissing, "the device does not exist; plug in the adapter, or name another port."},
+    {ReaderPermissionDenied, "permission denied; add your user to the dialout group and log in again."},
+    {ReaderDeviceInUse, "the device is in use by another program; close that program and try again."},
+    {ReaderLineSettingsRefused, "the device does not take these line settings; try another --baud."},
+    {ReaderOpenFailed, "it could not be opened ({error}); check the adapter and its cable."},
+    {ReaderComPortInUse, "the port is in use by another program; close it and try again."},
+    {ReaderComNoSuchPort, "no such port; check the adapter and name another COM number."},
+    {ReaderComRefused, "Windows refused the port (error {error}); check the adapter and try again."},
+    {ReaderComLineSettingsRefused, "the port does not take {baud} bit/s, 8 data bits, no parity; try another --baud."},
+    {PortDidNotOpen, "{port} did not open: {reason}"},
+
+    {IniNoClosingQuote, "its quoted value has no closing \""},
+    {IniTextAfterQuote, "there is text after its quoted value"},
+    {IniSectionUnclosed, "its section name has no closing ]"},
+    {IniSectionNameless, "its section has no name"},
+    {IniLineNotUnderstood, "it is neither a [section], a key=value setting nor a comment (a line starting with ;)"},
+    {IniNoKey, "it has no key name before ="},
+    {IniCannotUse,
+     "The settings file {file} cannot be used: line {number} ({line}) is not understood: {wrong}. Correct or delete "
+     "that line; until then the program reads no settings from the file and leaves it as it is."},
+    {IniIsFolder,
+     "The settings file {file} is a folder, not a file. Move that folder away or rename it; until then the program "
+     "reads no settings and saves none."},
+    {IniNoAccess,
+     "The settings file {file} cannot be read ({error}). Give your user read and write access to it (chmod u+rw "
+     "{file}), or move it away to start afresh; until then the program reads no settings and leaves the file as it "
+     "is."},
+    {IniUnreadable,
+     "The settings file {file} cannot be read ({error}). Check the disk, or move the file away to start afresh."},
+    {IniFolderCannotBeMade, "the folder cannot be made"},
+    {IniNotSaved,
+     "Settings not saved to {file} ({reason}). Make the folder {folder} writable for your user; until then the "
+     "program keeps working but forgets this change when it closes."},
+    {RegistryNotSaved,
+     "Could not save {value} under HKEY_CURRENT_USER\\{key} (Windows error {error}); the program keeps working but "
+     "forgets this setting when it closes. Check that your user may write to that registry key."},
+
+    {LineCountOne, "{count} line"},
+    {LineCountMany, "{count} lines"},
+    {RecordingRefused,
+     "Not recording to {path}: the file holds something other than a recording of this meter. Choose a new file "
+     "name."},
+    {RecordingCannotOpen, "Could not open {path} for writing. Choose a folder you may write to."},
+    {RecordingCannotWrite,
+     "Could not write to {path}: the disk may be full. Free some space or choose another disk."},
+    {RecordingFileRemoved, "{path} was removed after {lines}. Start a new recording."},
+    {RecordingWriteFailed,
+     "writing to {path} failed after {lines}; the disk may be full. Free some space and start a new recording."},
+    {RecordingNote, "Recording to {path}: {lines}."},
+    {RecordingActive, "Recording to {path}\n{lines} written"},
+    {RecordingActiveLast, "Recording to {path}\n{lines} written, the last at {time}"},
+    {RecordingStopped, "Recording stopped: {reason}"},
+    {NotRecording, "Not recording"},
+
+    {SpanLastMinute, "last minute"},
+    {SpanLastTenMinutes, "last 10 minutes"},
+    {SpanLastHour, "last hour"},
+    {SpanAll, "all"},
+    {TimeSpanLabel, "Time span:"},
+    {DrawnRegistersLabel, "Registers drawn:"},
+    {TrafficLabel, "The last 500 frames sent and received:"},
+    {PauseButton, "Pause"},
+    {ResumeButton, "Resume"},
+    {PauseTip, "While paused the chart stands still; readings are collected as usual."},
+    {CopyButton, "Copy to clipboard"},
+    {SaveAsTextButton, "Save as text…"},
+    {TrendTab, "Trend"},
+    {TrafficTab, "Traffic"},
+    {ChartEmpty, "No readings yet: connect and read, and the ticked registers are drawn here."},
+    {ReadoutHint, "Move the pointer over the chart to see the readings at that time."},
+    {SaveTrafficTitle, "Save the traffic"},
+    {TextFileFilter, "Text files (*.txt)"},
+    {TrafficNotSaved, "The traffic was not saved to {path}: {error}. Try another folder or file name."},
+    {StartRecordingTitle, "Start recording"},
+    {CsvFileFilter, "CSV files (*.csv)"},
+    {TrafficTimeColumn, "Time"},
+    {TrafficDirectionColumn, "Direction"},
+    {TrafficVerdictColumn, "Verdict"},
+    {TrafficBytesColumn, "Bytes (hex)"},
+
+    {DirectionSent, "sent"},
+    {DirectionReceived, "received"},
+    {VerdictRequest, "request"},
+    {VerdictUnanswered, "unanswered (timeout)"},
+    {VerdictTextCommand, "text command"},
+    {VerdictGood, "good reply"},
+    {VerdictDamaged, "damaged (checksum)"},
+    {VerdictForeignAddress, "foreign address"},
+    {VerdictWrongFunction, "wrong function or count"},
+    {VerdictUnasked, "reply nobody asked for"},
+    {VerdictException, "exception"},
+    {VerdictExceptionCode, "exception (code {code})"},
+
+    {DeviceWentAway, "The serial device went away: plug the adapter back in and run the command again."},
+    {ReadRefused,
+     "The meter refused the request: exception {code} ({meaning}) on every try; check --id and that this is the "
+     "right meter."},
+    {WriteRefused, "The meter refused the request: exception {code} ({meaning}); check the register and the value."},
+    {NoAnswer,
+     "The meter did not answer ({tries} tries, {ms} ms each): check the cable, the meter's power, --baud and --id."},
+    {OnlyDamaged,
+     "No good reply in {tries} tries: {damaged} damaged or from another address; check the cable, the meter's power, "
+     "--baud and --id."},
+    {ExceptionIllegalFunction, "illegal function"},
+    {ExceptionIllegalAddress, "illegal data address"},
+    {ExceptionIllegalValue, "illegal data value"},
+    {ExceptionDeviceFailure, "slave device failure"},
+    {ExceptionAcknowledge, "acknowledge: still working on it"},
+    {ExceptionBusy, "slave device busy"},
+    {ExceptionUnnamed, "a code that Modbus does not name"},
+
+    {ReadingCountOne, "{count} reading"},
+    {ReadingCountMany, "{count} readings"},
+    {Progress, "readings {readings}  unanswered {unanswered}  damaged {damaged}  {elapsed}"},
+    {ProgressLast, "readings {readings}  unanswered {unanswered}  damaged {damaged}  {elapsed}  last {time}"},
+    {Summary, "{readings}, {unanswered} unanswered, {damaged} damaged in {elapsed}"},
+    {SummaryMissed, "{readings} ({missed} missed), {unanswered} unanswered, {damaged} damaged in {elapsed}"},
+    {OutputHoldsOther,
+     "{path} holds something other than these readings (its first line is not this header); name a new file or "
+     "move that one away."},
+    {OutputCannotOpen, "{path} could not be opened for writing; check the folder and its permissions."},
+    {BadRegister, "REGISTER \"{text}\" is not one of the meter's: give 0000H to 0031H, as 0009H, 9 or 0x9."},
+    {BadValue, "VALUE \"{text}\" is not a whole decimal number (for example 1200); nothing was written."},
+    {ValueClamped, "{register} takes {low} to {high}: writing {value}."},
+
+    {ReaderAbout,
+     "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "
+     "bad command line (or an output file of other contents), 3 the port did not open, 4 no answer after the "
+     "retries, 5 only damaged or foreign replies, 6 the meter refused."},
+    {HelpPort, "COMn (as in the window) or a device path"},
+    {HelpBaud, "bit rate (default 9600)"},
+    {HelpId, "the meter's address, 1-50 (default 1)"},
+    {HelpRetries, "tries after the first (default 2)"},
+    {HelpFormat, "output format"},
+    {HelpRead, "read the 50 registers once and print them"},
+    {HelpWatch,
+     "read every INTERVAL seconds until --count readings, --duration, or Ctrl+C; a reading that fails after its "
+     "retries is counted and skipped once one has succeeded"},
+    {HelpInterval, "seconds between readings (default 1)"},
+    {HelpCount, "stop after N readings"},
+    {HelpDuration, "stop after SECONDS"},
+    {HelpOutput, "append the readings to FILE"},
+    {HelpWrite, "write one register and print it before and after"},
+    {HelpRegister, "0009H, 9 or 0x9"},
+    {HelpValue, "a decimal integer"},
+    {ProgramAbout,
+     "Reads and writes the registers of a QAVN_M30517 battery coulomb meter over a serial line (Modbus RTU). The "
+     "window opens with no option."},
+    {ProgramEnvironment,
+     "Environment:\n"
+     "  QAVN_PASSWORD     the device password sent by the password command (default 3851)\n"
+     "  QAVN_LANG         zh or en: the language of the program's messages (default: the system's)\n"
+     "  XDG_CONFIG_HOME   where QAVN_30517.ini (remembered settings, COM port devices) lives\n"
+     "  QT_QPA_PLATFORM   offscreen runs the window without a display"},
+    {NoDisplay,
+     "qavn_meter_host: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session, or "
+     "with xvfb-run."},
+    {HelpHelp, "print this help and exit"},
+    {HelpVersion, "print the version and exit"},
+    {CommandLineWrong, "{problem}\nRun with --help to see the commands and options."},
+    {UsageLabel, "Usage"},
+    {OptionsLabel, "OPTIONS"},
+    {OptionsGroup, "Options"},
+    {SubcommandLabel, "COMMAND"},
+    {SubcommandsGroup, "Commands"},
+    {PositionalsGroup, "Arguments"},
+    {RequiredLabel, "REQUIRED"},
+    {ExcludesLabel, "Excludes"},
+};
+
+}  // namespace
+
+constinit const Catalogue kEnglishCatalogue = MakeCatalogue(kEntries);
