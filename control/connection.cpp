@@ -36,7 +36,8 @@ std::string PortPlace(const Host& host, int portNumber) {
 void NoteLine(Host& host, int portNumber, int baudRate) {
     host.link.linePort = portNumber;
     host.link.lineBaud = baudRate;
-    host.link.lineName = Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
+    host.link.lineName =
+        Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
 }
 
 void StopResponseTimer(Host& host) {
@@ -113,8 +114,8 @@ void OnConnectClicked(Host& host) {
         if (host.port.Open()) {
             Connected(host);
         } else {
-            host.link.lineProblem =
-                Say(Message::PortOpenFailed, {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
+            host.link.lineProblem = Say(Message::PortOpenFailed,
+                                        {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
             window.SetColour(control::kLamp, LampRed);
         }
         window.SetCaption(control::kConnectButton, kDisconnectCaption);
@@ -256,11 +257,12 @@ void ShowLampState(Host& host) {
     } else if (window.Colour(control::kLamp) == LampGreen) {
         text = Say(Message::LampReady, {{"port", link.lineName}});
     } else if (link.unansweredRequests > 0) {
-        text = Say(Message::LampSilent,
-                   {{"port", link.lineName},
-                    {"since", ClockText(*link.silentSince)},
-                    {"requests", SayCount(Message::RequestCountOne, Message::RequestCountMany, link.unansweredRequests)},
-                    {"last_good", LastGoodReply(link)}});
+        text =
+            Say(Message::LampSilent,
+                {{"port", link.lineName},
+                 {"since", ClockText(*link.silentSince)},
+                 {"requests", SayCount(Message::RequestCountOne, Message::RequestCountMany, link.unansweredRequests)},
+                 {"last_good", LastGoodReply(link)}});
     } else {
         text = Say(Message::LampWaiting, {{"port", link.lineName}});
     }

@@ -108,9 +108,9 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     const std::string tries = DecimalText(settings.retries + 1);
     if (outcome.counts.refused > 0) {
         outcome.status = ExitStatus::Refused;
-        outcome.problem = Say(retryRefusal ? Message::ReadRefused : Message::WriteRefused,
-                              {{"code", DecimalText(outcome.exceptionCode)},
-                               {"meaning", ExceptionMeaning(outcome.exceptionCode)}});
+        outcome.problem =
+            Say(retryRefusal ? Message::ReadRefused : Message::WriteRefused,
+                {{"code", DecimalText(outcome.exceptionCode)}, {"meaning", ExceptionMeaning(outcome.exceptionCode)}});
     } else if (outcome.counts.damaged == 0) {
         outcome.status = ExitStatus::NoAnswer;
         outcome.problem = Say(Message::NoAnswer, {{"tries", tries}, {"ms", DecimalText(timeoutMs)}});

@@ -34,9 +34,7 @@ std::string SayIn(Language language, Message message, std::initializer_list<Fact
     return said;
 }
 
-std::string Say(Message message, std::initializer_list<Fact> facts) {
-    return SayIn(CurrentLanguage(), message, facts);
-}
+std::string Say(Message message, std::initializer_list<Fact> facts) { return SayIn(CurrentLanguage(), message, facts); }
 
 std::string SayCount(Message one, Message many, long long count) {
     return Say(count == 1 ? one : many, {{"count", DecimalText(count)}});

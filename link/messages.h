@@ -36,6 +36,8 @@ enum class Message {
     MapAdvice,
     NotSerialRegularFile,
     NotSerialFifo,
+    NotSerialFolder,
+    NotSerialSocket,
     NotSerialOtherFile,
     NotSerialNoLineSettings,
     FolderNotSearchable,

@@ -38,6 +38,8 @@ constexpr CatalogueEntry kEntries[] = {
      "[Ports] in QAVN_30517.ini."},
     {NotSerialRegularFile, "it is a regular file, not a serial device; {advice}"},
     {NotSerialFifo, "it is a FIFO (named pipe), not a serial device; {advice}"},
+    {NotSerialFolder, "it is a folder, not a serial device; {advice}"},
+    {NotSerialSocket, "it is a socket, not a serial device; {advice}"},
     {NotSerialOtherFile, "it is a special file of another kind, not a serial device; {advice}"},
     {NotSerialNoLineSettings, "it is a device that takes no line settings, not a serial device; {advice}"},
     {FolderNotSearchable,
@@ -53,7 +55,8 @@ constexpr CatalogueEntry kEntries[] = {
     {NoHardware,
      "no hardware answers behind this device name (an unplugged adapter or an absent port); plug the adapter in, or "
      "pick another COM number."},
-    {DeviceOpenFailed, "the device could not be opened ({error}); check the adapter and its cable, then connect again."},
+    {DeviceOpenFailed,
+     "the device could not be opened ({error}); check the adapter and its cable, then connect again."},
     {LineSettingsRefused, "the device does not take these line settings; pick another baud rate."},
 
     {ComPortInUse, "the port is in use by another program; close it and connect again."},
@@ -105,8 +108,7 @@ constexpr CatalogueEntry kEntries[] = {
      "Not recording to {path}: the file holds something other than a recording of this meter. Choose a new file "
      "name."},
     {RecordingCannotOpen, "Could not open {path} for writing. Choose a folder you may write to."},
-    {RecordingCannotWrite,
-     "Could not write to {path}: the disk may be full. Free some space or choose another disk."},
+    {RecordingCannotWrite, "Could not write to {path}: the disk may be full. Free some space or choose another disk."},
     {RecordingFileRemoved, "{path} was removed after {lines}. Start a new recording."},
     {RecordingWriteFailed,
      "writing to {path} failed after {lines}; the disk may be full. Free some space and start a new recording."},

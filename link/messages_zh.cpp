@@ -28,20 +28,23 @@ constexpr CatalogueEntry kEntries[] = {
     {PortWithoutDevice, "{port}：{reason}"},
 
     {NoDeviceForPort,
-     "找不到 {port} 对应的串口设备；请插上 USB 串口适配器，或在 QAVN_30517.ini 的 [Ports] 下把 {port} 对应到一个设备。"},
+     "找不到 {port} 对应的串口设备；请插上 USB 串口适配器，或在 QAVN_30517.ini 的 [Ports] 下把 {port} "
+     "对应到一个设备。"},
     {DeviceMissing, "设备不存在；请插上适配器，或选择另一个串口号。"},
     {MapAdvice,
      "请选择适配器的串口号，或在 QAVN_30517.ini 的 [Ports] 下把这个串口号对应到适配器的设备（例如 /dev/ttyUSB0）。"},
     {NotSerialRegularFile, "它是普通文件，不是串口设备；{advice}"},
     {NotSerialFifo, "它是命名管道（FIFO），不是串口设备；{advice}"},
+    {NotSerialFolder, "它是文件夹，不是串口设备；{advice}"},
+    {NotSerialSocket, "它是套接字，不是串口设备；{advice}"},
     {NotSerialOtherFile, "它是其他类型的特殊文件，不是串口设备；{advice}"},
     {NotSerialNoLineSettings, "它是不接受线路设置的设备，不是串口设备；{advice}"},
-    {FolderNotSearchable, "通往设备的某个文件夹无法访问（{error}）；请检查路径上的文件夹，或把串口号对应到另一个设备路径。"},
+    {FolderNotSearchable,
+     "通往设备的某个文件夹无法访问（{error}）；请检查路径上的文件夹，或把串口号对应到另一个设备路径。"},
     {DeviceLookupFailed, "无法查找该设备（{error}）；请检查它的路径。"},
     {PermissionDeniedAsRoot,
      "即使程序以 root 运行也没有权限；容器或安全策略挡住了该设备。请放行该设备，或在容器之外运行程序。"},
-    {PermissionDenied,
-     "没有权限；请把你的用户加入 dialout 组（sudo usermod -aG dialout $USER），然后重新登录。"},
+    {PermissionDenied, "没有权限；请把你的用户加入 dialout 组（sudo usermod -aG dialout $USER），然后重新登录。"},
     {DeviceInUse, "设备正被另一个程序使用；请关闭那个程序后重新联机。"},
     {NoHardware, "这个设备名后面没有硬件应答（适配器已拔出或串口不存在）；请插上适配器，或选择另一个串口号。"},
     {DeviceOpenFailed, "无法打开设备（{error}）；请检查适配器及其电缆，然后重新联机。"},
@@ -70,7 +73,8 @@ constexpr CatalogueEntry kEntries[] = {
     {IniLineNotUnderstood, "它既不是 [节]、key=value 设置，也不是注释（以 ; 开头的行）"},
     {IniNoKey, "= 前面没有键名"},
     {IniCannotUse,
-     "设置文件 {file} 无法使用：第 {number} 行（{line}）无法理解：{wrong}。请改正或删除这一行；在此之前程序不从该文件读取"
+     "设置文件 {file} 无法使用：第 {number} "
+     "行（{line}）无法理解：{wrong}。请改正或删除这一行；在此之前程序不从该文件读取"
      "设置，也不改动它。"},
     {IniIsFolder, "设置文件 {file} 是文件夹，不是文件。请移走或重命名该文件夹；在此之前程序既不读取也不保存设置。"},
     {IniNoAccess,
@@ -157,7 +161,8 @@ constexpr CatalogueEntry kEntries[] = {
     {ProgressLast, "读数 {readings}  无应答 {unanswered}  损坏 {damaged}  {elapsed}  最后 {time}"},
     {Summary, "{readings}，{unanswered} 次无应答，{damaged} 次损坏，用时 {elapsed}"},
     {SummaryMissed, "{readings}（漏掉 {missed} 次），{unanswered} 次无应答，{damaged} 次损坏，用时 {elapsed}"},
-    {OutputHoldsOther, "{path} 里是别的内容，不是这些读数（它的第一行不是这个表头）；请换一个新文件名，或把那个文件移走。"},
+    {OutputHoldsOther,
+     "{path} 里是别的内容，不是这些读数（它的第一行不是这个表头）；请换一个新文件名，或把那个文件移走。"},
     {OutputCannotOpen, "无法打开 {path} 写入；请检查文件夹及其权限。"},
     {BadRegister, "寄存器 \"{text}\" 不是这台仪表的：请给出 0000H 到 0031H，写作 0009H、9 或 0x9。"},
     {BadValue, "数值 \"{text}\" 不是十进制整数（例如 1200）；什么也没有写入。"},
@@ -173,7 +178,8 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpFormat, "输出格式"},
     {HelpRead, "读取 50 个寄存器一次并打印出来"},
     {HelpWatch,
-     "每隔 INTERVAL 秒读取一次，直到读满 --count 次、到 --duration 或按 Ctrl+C；在有过一次成功之后，重试后仍失败的读取只"
+     "每隔 INTERVAL 秒读取一次，直到读满 --count 次、到 --duration 或按 "
+     "Ctrl+C；在有过一次成功之后，重试后仍失败的读取只"
      "计数并跳过"},
     {HelpInterval, "两次读取之间的秒数（默认 1）"},
     {HelpCount, "读满 N 次后停止"},
@@ -189,7 +195,8 @@ constexpr CatalogueEntry kEntries[] = {
      "  QAVN_LANG         zh 或 en：程序提示信息的语言（默认跟随系统）\n"
      "  XDG_CONFIG_HOME   QAVN_30517.ini（记住的设置、串口设备）所在的位置\n"
      "  QT_QPA_PLATFORM   设为 offscreen 时不需要显示器即可运行窗口"},
-    {NoDisplay, "qavn_meter_host：没有显示器（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）；请在桌面会话中启动，或用 xvfb-run。"},
+    {NoDisplay,
+     "qavn_meter_host：没有显示器（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）；请在桌面会话中启动，或用 xvfb-run。"},
     {HelpHelp, "打印本帮助并退出"},
     {HelpVersion, "打印版本并退出"},
     {CommandLineWrong, "{problem}\n加 --help 运行可看到命令和选项。"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/qt/text.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -83,10 +84,10 @@ ValueOnLine ValueAt(std::string_view line, size_t begin) {
         for (; i < line.size() && line[i] != '"'; ++i) {
             found.value += line[i] == '\\' && i + 1 < line.size() ? Unescaped(line[++i]) : line[i];
         }
-        if (i == line.size()) return {{}, 0, "its quoted value has no closing \""};
+        if (i == line.size()) return {{}, 0, Say(Message::IniNoClosingQuote)};
         found.end = i + 1;
         const std::string_view rest = Trimmed(line.substr(found.end));
-        if (!rest.empty() && rest[0] != ';') return {{}, 0, "there is text after its quoted value"};
+        if (!rest.empty() && rest[0] != ';') return {{}, 0, Say(Message::IniTextAfterQuote)};
         return found;
     }
     const size_t comment = line.find(';', begin);
@@ -135,17 +136,17 @@ IniText Parsed(std::string bytes, const QString& file) {
             // blank or a comment
         } else if (content[0] == '[') {
             if (!content.ends_with(']')) {
-                wrong = "its section name has no closing ]";
+                wrong = Say(Message::IniSectionUnclosed);
             } else if (Trimmed(content.substr(1, content.size() - 2)).empty()) {
-                wrong = "its section has no name";
+                wrong = Say(Message::IniSectionNameless);
             } else {
                 section = Trimmed(content.substr(1, content.size() - 2));
                 NoteSectionEnd(ini, section, next);
             }
         } else if (const size_t equals = line.find('='); equals == std::string_view::npos) {
-            wrong = "it is neither a [section], a key=value setting nor a comment (a line starting with ;)";
+            wrong = Say(Message::IniLineNotUnderstood);
         } else if (const std::string_view key = Trimmed(line.substr(0, equals)); key.empty()) {
-            wrong = "it has no key name before =";
+            wrong = Say(Message::IniNoKey);
         } else {
             const size_t valueBegin = line.find_first_not_of(kBlanks, equals + 1);
             ValueOnLine value = ValueAt(line, valueBegin == std::string_view::npos ? line.size() : valueBegin);
@@ -155,10 +156,9 @@ IniText Parsed(std::string bytes, const QString& file) {
             NoteSectionEnd(ini, section, next);
         }
         if (!wrong.empty()) {
-            ini.problem = "The settings file " + ToUtf8(file) + " cannot be used: line " + DecimalText(number) + " (" +
-                          Shown(line) + ") is not understood: " + wrong +
-                          ". Correct or delete that line; until then the program reads no settings from the file "
-                          "and leaves it as it is.";
+            ini.problem =
+                Say(Message::IniCannotUse,
+                    {{"file", ToUtf8(file)}, {"number", DecimalText(number)}, {"line", Shown(line)}, {"wrong", wrong}});
             ini.settings.clear();
             ini.sectionEnds.clear();
             return ini;
@@ -172,32 +172,15 @@ IniText Parsed(std::string bytes, const QString& file) {
 IniText Loaded(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return {};
-    const std::string named = "The settings file " + ToUtf8(path);
-    if (info.isDir()) {
-        return {{},
-                {},
-                {},
-                named +
-                    " is a folder, not a file. Move that folder away or rename it; until then the "
-                    "program reads no settings and saves none."};
-    }
+    if (info.isDir()) return {{}, {}, {}, Say(Message::IniIsFolder, {{"file", ToUtf8(path)}})};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {{},
-                {},
-                {},
-                named + " cannot be read (" + ToUtf8(file.errorString()) +
-                    ("). Give your user read and write access to it (chmod u+rw " + ToUtf8(path) +
-                     "), or move it away to start afresh; until then the program reads no settings "
-                     "and leaves the file as it is.")};
+        return {{}, {}, {}, Say(Message::IniNoAccess, {{"file", ToUtf8(path)}, {"error", ToUtf8(file.errorString())}})};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return {{},
-                {},
-                {},
-                named + " cannot be read (" + ToUtf8(file.errorString()) +
-                    "). Check the disk, or move the file away to start afresh."};
+        return {
+            {}, {}, {}, Say(Message::IniUnreadable, {{"file", ToUtf8(path)}, {"error", ToUtf8(file.errorString())}})};
     }
     return Parsed(bytes.toStdString(), path);
 }
@@ -284,7 +267,7 @@ bool IniSettingsStore::Write(std::string_view path, std::string_view text) {
     // failed or interrupted save leaves the old file whole.
     const QString folder = QFileInfo(filePath_).absolutePath();
     QSaveFile file(filePath_);
-    QString reason = QStringLiteral("the folder cannot be made");
+    QString reason = ToQString(Say(Message::IniFolderCannotBeMade));
     if (QDir().mkpath(folder)) {
         const bool saved =
             file.open(QIODevice::WriteOnly) &&
@@ -293,9 +276,7 @@ bool IniSettingsStore::Write(std::string_view path, std::string_view text) {
         if (saved) return true;
         reason = file.errorString();
     }
-    problem_ = "Settings not saved to " + ToUtf8(filePath_) + " (" + ToUtf8(reason) + "). Make the folder " +
-               ToUtf8(folder) +
-               " writable for your user; until then the program keeps working but forgets this change when it "
-               "closes.";
+    problem_ = Say(Message::IniNotSaved,
+                   {{"file", ToUtf8(filePath_)}, {"reason", ToUtf8(reason)}, {"folder", ToUtf8(folder)}});
     return false;
 }

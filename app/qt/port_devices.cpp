@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "interfaces/settings_store.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -54,9 +55,7 @@ PortDevice DeviceForPort(int portNumber, const SettingsStore& store, const std::
     if (!store.Problem().empty()) return {{}, store.Problem()};
     if (mapped && !mapped->empty()) return {*mapped, {}};
     if (portNumber < 1 || portNumber > static_cast<int>(present.size())) {
-        return {{},
-                "no serial device found for " + portName + "; plug in a USB serial adapter, or map " + portName +
-                    " to a device under [Ports] in QAVN_30517.ini."};
+        return {{}, Say(Message::NoDeviceForPort, {{"port", portName}})};
     }
     return {present[static_cast<size_t>(portNumber - 1)], {}};
 }

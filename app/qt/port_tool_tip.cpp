@@ -5,17 +5,19 @@
 
 #include "app/qt/port_devices.h"
 #include "app/qt/text.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
 
 QString PortToolTip(const QComboBox& box, const SettingsStore& store) {
-    if (box.currentIndex() < 0) return QStringLiteral("No COM port selected; pick a number.");
+    if (box.currentIndex() < 0) return ToQString(Say(Message::NoPortSelected));
     const int portNumber = static_cast<int>(NumberOfText(ToUtf8(box.currentText())));
     const std::string port = "COM" + DecimalText(portNumber);
     const PortDevice device = DeviceForPort(portNumber, store, PresentSerialDevices());
-    if (device.path.empty()) return ToQString(port + ": " + device.problem);
-    return ToQString(port + " opens " + device.path + ".");
+    if (device.path.empty())
+        return ToQString(Say(Message::PortWithoutDevice, {{"port", port}, {"reason", device.problem}}));
+    return ToQString(Say(Message::PortOpensDevice, {{"port", port}, {"device", device.path}}));
 }
 
 class HoverRefresh : public QObject {

@@ -8,13 +8,15 @@
 #include <iostream>
 #include <optional>
 
-#include "interfaces/control_names.h"
+#include "app/command_line_texts.h"
 #include "app/qt/event_table.h"
 #include "app/qt/line_feed.h"
 #include "app/qt/port_tool_tip.h"
 #include "app/qt/recording_menu.h"
 #include "app/qt/text.h"
 #include "control/startup.h"
+#include "interfaces/control_names.h"
+#include "link/language.h"
 
 namespace {
 
@@ -27,16 +29,9 @@ LinkState InitialisedGlobals() {
 // The exit code when the command line asks for help, the version or something
 // unknown; nothing when the window is to open.
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
-    CLI::App command_line{
-        "Reads and writes the registers of a QAVN_M30517 battery coulomb meter over a serial line "
-        "(Modbus RTU). The window opens with no option.",
-        "qavn_meter_host"};
-    command_line.set_version_flag("--version", "qavn_meter_host " QAVN_VERSION);
-    command_line.footer(
-        "Environment:\n"
-        "  QAVN_PASSWORD     the device password sent by the password command (default 3851)\n"
-        "  XDG_CONFIG_HOME   where QAVN_30517.ini (remembered settings, COM port devices) lives\n"
-        "  QT_QPA_PLATFORM   offscreen runs the window without a display");
+    CLI::App command_line{Say(Message::ProgramAbout), "qavn_meter_host"};
+    SpeakUsersLanguage(command_line, "qavn_meter_host " QAVN_VERSION);
+    command_line.footer(Say(Message::ProgramEnvironment));
     try {
         command_line.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -79,11 +74,13 @@ Program::~Program() {
     FreeGlobals(host_.link);
 }
 
+void UseSystemLanguage() { UseLanguage(LanguageOfEnvironment(std::getenv)); }
+
 int ProgramMain(int argc, char** argv) {
+    UseSystemLanguage();
     if (const auto exit_code = AnswerCommandLine(argc, argv)) return *exit_code;
     if (DisplayMissing()) {
-        std::cerr << "qavn_meter_host: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a "
-                     "desktop session, or with xvfb-run.\n";
+        std::cerr << Say(Message::NoDisplay) << "\n";
         return 1;
     }
     QApplication application(argc, argv);

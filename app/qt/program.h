@@ -36,4 +36,6 @@ private:
 // Answers --help and --version (0) and an unknown option (2) without opening a
 // window, refuses to start with no display (1); otherwise start-up, the event
 // loop until the window is closed, shut-down, and exit code 0.
+// The messages' language from QAVN_LANG or the locale (LC_ALL, LC_MESSAGES, LANG).
+void UseSystemLanguage();
 int ProgramMain(int argc, char** argv);

@@ -9,36 +9,27 @@
 
 #include "app/qt/port_devices.h"
 #include "app/qt/text.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
 
-constexpr const char* kMissing = "the device does not exist; plug in the adapter, or pick another COM number.";
-constexpr const char* kMapAdvice =
-    "pick the COM number of your adapter, or map this one to the adapter's device (such as /dev/ttyUSB0) under "
-    "[Ports] in QAVN_30517.ini.";
-
-std::string NotSerial(const char* what) {
-    return std::string("it is ") + what + ", not a serial device; " + kMapAdvice;
-}
+std::string NotSerial(Message what) { return Say(what, {{"advice", Say(Message::MapAdvice)}}); }
 
 // Why `device` cannot be opened as a serial line, judged before Qt tries:
 // a missing path or one that is no character device. "" when worth trying.
 std::string PathProblem(const std::string& device) {
     struct stat info {};
     if (stat(device.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return kMissing;
-        if (errno == EACCES) {
-            return std::string("a folder on the way to the device may not be searched (") + std::strerror(errno) +
-                   "); check the path's folders, or map the COM number to another device path.";
-        }
-        return std::string("the device cannot be looked up (") + std::strerror(errno) + "); check its path.";
+        if (errno == ENOENT || errno == ENOTDIR) return Say(Message::DeviceMissing);
+        if (errno == EACCES) return Say(Message::FolderNotSearchable, {{"error", std::strerror(errno)}});
+        return Say(Message::DeviceLookupFailed, {{"error", std::strerror(errno)}});
     }
-    if (S_ISREG(info.st_mode)) return NotSerial("a regular file");
-    if (S_ISFIFO(info.st_mode)) return NotSerial("a FIFO (named pipe)");
-    if (S_ISDIR(info.st_mode)) return NotSerial("a folder");
-    if (S_ISSOCK(info.st_mode)) return NotSerial("a socket");
-    if (!S_ISCHR(info.st_mode)) return NotSerial("a special file of another kind");
+    if (S_ISREG(info.st_mode)) return NotSerial(Message::NotSerialRegularFile);
+    if (S_ISFIFO(info.st_mode)) return NotSerial(Message::NotSerialFifo);
+    if (S_ISDIR(info.st_mode)) return NotSerial(Message::NotSerialFolder);
+    if (S_ISSOCK(info.st_mode)) return NotSerial(Message::NotSerialSocket);
+    if (!S_ISCHR(info.st_mode)) return NotSerial(Message::NotSerialOtherFile);
     return {};
 }
 
@@ -50,38 +41,30 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
     if (fd < 0) {
         switch (errno) {
             case ENOENT:
-                return kMissing;
+                return Say(Message::DeviceMissing);
             case EACCES:
             case EPERM:
-                if (geteuid() == 0) {
-                    return "permission denied even though the program runs as root; a container or a security "
-                           "policy keeps the device from it. Let the device through, or run the program outside.";
-                }
-                return "permission denied; add your user to the dialout group (sudo usermod -aG dialout $USER) "
-                       "and log in again.";
+                return Say(geteuid() == 0 ? Message::PermissionDeniedAsRoot : Message::PermissionDenied);
             case EBUSY:
-                return "the device is in use by another program; close that program and connect again.";
+                return Say(Message::DeviceInUse);
             case ENXIO:
             case ENODEV:
-                return "no hardware answers behind this device name (an unplugged adapter or an absent port); "
-                       "plug the adapter in, or pick another COM number.";
+                return Say(Message::NoHardware);
             default:
-                return std::string("the device could not be opened (") + std::strerror(errno) +
-                       "); check the adapter and its cable, then connect again.";
+                return Say(Message::DeviceOpenFailed, {{"error", std::strerror(errno)}});
         }
     }
     const bool serialLine = isatty(fd) != 0;
     ::close(fd);
-    if (!serialLine) return NotSerial("a device that takes no line settings");
+    if (!serialLine) return NotSerial(Message::NotSerialNoLineSettings);
     switch (port.error()) {
         case QSerialPort::PermissionError:
             // The system lets us open it, so it is Qt's lock on it that says another program has it.
-            return "the device is in use by another program; close that program and connect again.";
+            return Say(Message::DeviceInUse);
         case QSerialPort::UnsupportedOperationError:
-            return "the device does not take these line settings; pick another baud rate.";
+            return Say(Message::LineSettingsRefused);
         default:
-            return "the device could not be opened (" + ToUtf8(port.errorString()) +
-                   "); check the adapter and its cable, then connect again.";
+            return Say(Message::DeviceOpenFailed, {{"error", ToUtf8(port.errorString())}});
     }
 }
 

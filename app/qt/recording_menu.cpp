@@ -25,8 +25,8 @@ QAction& RecordAction(QtWindow& window) {
 QString AskForFile(QWidget* parent) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_'yyyyMMdd_HHmmss'.csv'"));
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("开始记录"), QDir(folder).filePath(name),
-                                        QStringLiteral("CSV 文件 (*.csv)"), nullptr,
+    return QFileDialog::getSaveFileName(parent, Said(Message::StartRecordingTitle), QDir(folder).filePath(name),
+                                        Said(Message::CsvFileFilter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);  // an existing recording is appended to
 }
 
@@ -40,7 +40,7 @@ void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {
     const QString path = AskForFile(&TrendWindowOf(window));
     if (path.isEmpty()) return;
     const std::string reason = RecordTo(window, host, recording, ToUtf8(QDir::toNativeSeparators(path)));
-    if (!reason.empty()) QMessageBox::warning(&window, QStringLiteral("开始记录"), ToQString(reason));
+    if (!reason.empty()) QMessageBox::warning(&window, Said(Message::StartRecordingTitle), ToQString(reason));
 }
 
 }  // namespace

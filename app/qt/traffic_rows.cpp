@@ -74,7 +74,9 @@ QVariant TrafficRows::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TrafficRows::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const std::array<const char*, kColumnCount> kTitles{"时间", "方向", "判定", "字节（十六进制）"};
+    static constexpr std::array<Message, kColumnCount> kTitles{
+        Message::TrafficTimeColumn, Message::TrafficDirectionColumn, Message::TrafficVerdictColumn,
+        Message::TrafficBytesColumn};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount) return {};
-    return QString::fromUtf8(kTitles[static_cast<size_t>(section)]);
+    return Said(kTitles[static_cast<size_t>(section)]);
 }

@@ -116,7 +116,7 @@ void TrendChart::paintEvent(QPaintEvent*) {
     painter.drawRect(plot);
     if (data_.empty) {
         painter.setPen(Qt::darkGray);
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("尚无读数：联机并读取数据后，这里画出勾选的寄存器"));
+        painter.drawText(plot, Qt::AlignCenter, Said(Message::ChartEmpty));
         return;
     }
 

@@ -32,8 +32,6 @@ constexpr int kTrendTab = 0;
 constexpr int kTrafficTab = 1;
 constexpr int kAddressRole = Qt::UserRole;
 
-const char* const kReadoutHint = "将指针移到图上，可看到该时刻的读数";
-
 QIcon ColourSwatch(const QColor& colour) {
     QPixmap swatch(12, 12);
     swatch.fill(Qt::transparent);
@@ -45,7 +43,7 @@ QIcon ColourSwatch(const QColor& colour) {
 QWidget* TrendPage(TrendChart* chart, QListWidget* ticks, QLabel* readout, QComboBox* span, QPushButton* pause) {
     auto* page = new QWidget;
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("时间范围：")));
+    controls->addWidget(new QLabel(Said(Message::TimeSpanLabel)));
     controls->addWidget(span);
     controls->addWidget(pause);
     controls->addSpacing(12);
@@ -54,7 +52,7 @@ QWidget* TrendPage(TrendChart* chart, QListWidget* ticks, QLabel* readout, QComb
     auto* middle = new QHBoxLayout;
     middle->addWidget(chart, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("画出的寄存器：")));
+    side->addWidget(new QLabel(Said(Message::DrawnRegistersLabel)));
     side->addWidget(ticks, 1);
     middle->addLayout(side);
 
@@ -67,7 +65,7 @@ QWidget* TrendPage(TrendChart* chart, QListWidget* ticks, QLabel* readout, QComb
 QWidget* TrafficPage(QTreeView* list, QPushButton* copy, QPushButton* save) {
     auto* page = new QWidget;
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("最近 500 帧发送和接收的数据：")));
+    buttons->addWidget(new QLabel(Said(Message::TrafficLabel)));
     buttons->addStretch(1);
     buttons->addWidget(copy);
     buttons->addWidget(save);
@@ -91,17 +89,17 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     ticks_ = new QListWidget(this);
     ticks_->setObjectName(QStringLiteral("registerTicks"));
     ticks_->setFixedWidth(210);
-    readout_ = new QLabel(QString::fromUtf8(kReadoutHint), this);
+    readout_ = new QLabel(Said(Message::ReadoutHint), this);
     readout_->setObjectName(QStringLiteral("hoverReadout"));
     auto* span = new QComboBox(this);
     span->setObjectName(QStringLiteral("timeSpan"));
     for (TimeSpan each : kTimeSpans) span->addItem(ToQString(TimeSpanText(each)));
     span->setCurrentIndex(
         static_cast<int>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) - kTimeSpans.begin()));
-    auto* pause = new QPushButton(QStringLiteral("暂停"), this);
+    auto* pause = new QPushButton(Said(Message::PauseButton), this);
     pause->setObjectName(QStringLiteral("pause"));
     pause->setCheckable(true);
-    pause->setToolTip(QStringLiteral("暂停时图不再移动，读数照常收集"));
+    pause->setToolTip(Said(Message::PauseTip));
 
     traffic_ = new TrafficRows(this);
     trafficList_ = new QTreeView(this);
@@ -113,14 +111,14 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     trafficList_->header()->resizeSection(0, 100);
     trafficList_->header()->resizeSection(1, 50);
     trafficList_->header()->resizeSection(2, 150);
-    auto* copy = new QPushButton(QStringLiteral("复制到剪贴板"), this);
+    auto* copy = new QPushButton(Said(Message::CopyButton), this);
     copy->setObjectName(QStringLiteral("copyTraffic"));
-    auto* save = new QPushButton(QStringLiteral("另存为文本…"), this);
+    auto* save = new QPushButton(Said(Message::SaveAsTextButton), this);
     save->setObjectName(QStringLiteral("saveTraffic"));
 
     tabs_ = new QTabWidget(this);
-    tabs_->addTab(TrendPage(chart_, ticks_, readout_, span, pause), QStringLiteral("趋势图"));
-    tabs_->addTab(TrafficPage(trafficList_, copy, save), QStringLiteral("通信记录"));
+    tabs_->addTab(TrendPage(chart_, ticks_, readout_, span, pause), Said(Message::TrendTab));
+    tabs_->addTab(TrafficPage(trafficList_, copy, save), Said(Message::TrafficTab));
     recordingStatus_ = new QLabel(this);
     recordingStatus_->setObjectName(QStringLiteral("recordingStatus"));
     recordingStatus_->setWordWrap(true);
@@ -132,9 +130,8 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(ticks_, &QListWidget::itemChanged, this, &TrendWindow::OnTickChanged);
     connect(span, &QComboBox::currentIndexChanged, this, &TrendWindow::OnSpanChosen);
     connect(pause, &QPushButton::toggled, this, &TrendWindow::OnPauseToggled);
-    connect(chart_, &TrendChart::hovered, this, [this](const QString& text) {
-        readout_->setText(text.isEmpty() ? QString::fromUtf8(kReadoutHint) : text);
-    });
+    connect(chart_, &TrendChart::hovered, this,
+            [this](const QString& text) { readout_->setText(text.isEmpty() ? Said(Message::ReadoutHint) : text); });
     connect(copy, &QPushButton::clicked, this, &TrendWindow::OnCopyTraffic);
     connect(save, &QPushButton::clicked, this, &TrendWindow::OnSaveTraffic);
 }
@@ -183,7 +180,7 @@ void TrendWindow::OnPauseToggled(bool paused) {
         Resume(view_);
     }
     if (auto* button = qobject_cast<QPushButton*>(sender())) {
-        button->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+        button->setText(Said(paused ? Message::ResumeButton : Message::PauseButton));
     }
     chart_->Refresh();
 }
@@ -225,8 +222,8 @@ QString TrendWindow::SaveTraffic(const QString& path) const {
     QFile file(path);
     const QByteArray text = QByteArray::fromStdString(TrafficText(traffic_->Log()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
-        return QStringLiteral("通信记录没有保存到 %1：%2。请换一个文件夹或文件名再试。")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return Said(Message::TrafficNotSaved,
+                    {{"path", ToUtf8(QDir::toNativeSeparators(path))}, {"error", ToUtf8(file.errorString())}});
     }
     return {};
 }
@@ -234,9 +231,9 @@ QString TrendWindow::SaveTraffic(const QString& path) const {
 void TrendWindow::OnSaveTraffic() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_traffic_'yyyyMMdd_HHmmss'.txt'"));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存通信记录"), QDir(folder).filePath(name),
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString path = QFileDialog::getSaveFileName(this, Said(Message::SaveTrafficTitle),
+                                                      QDir(folder).filePath(name), Said(Message::TextFileFilter));
     if (path.isEmpty()) return;
     const QString error = SaveTraffic(path);
-    if (!error.isEmpty()) QMessageBox::warning(this, QStringLiteral("保存通信记录"), error);
+    if (!error.isEmpty()) QMessageBox::warning(this, Said(Message::SaveTrafficTitle), error);
 }

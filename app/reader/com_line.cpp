@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -17,12 +18,12 @@ std::string Explain(DWORD error) {
     switch (error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
-            return "the port is in use by another program; close it and try again.";
+            return Say(Message::ReaderComPortInUse);
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return "no such port; check the adapter and name another COM number.";
+            return Say(Message::ReaderComNoSuchPort);
         default:
-            return "Windows refused the port (error " + DecimalText(error) + "); check the adapter and try again.";
+            return Say(Message::ReaderComRefused, {{"error", DecimalText(error)}});
     }
 }
 
@@ -35,8 +36,7 @@ ComLine::ComLine(const std::string& device, int baudRate) {
         return;
     }
     if (!Configure(baudRate)) {
-        problem_ =
-            "the port does not take " + DecimalText(baudRate) + " bit/s, 8 data bits, no parity; try another --baud.";
+        problem_ = Say(Message::ReaderComLineSettingsRefused, {{"baud", DecimalText(baudRate)}});
         CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
     }
 }

@@ -12,6 +12,7 @@
 #include "control/reading_texts.h"
 #include "control/watch_progress.h"
 #include "control/write_rules.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 #include "registers/register_map.h"
 
@@ -81,14 +82,12 @@ std::FILE* OpenOutput(const WatchOptions& watch, Format format, const RegisterMa
     const std::string existing = StartOfFile(watch.output, kUtf8ByteOrderMark.size() + header.size());
     const OutputStart start = StartOfOutput(existing, header);
     if (start == OutputStart::Refuse) {
-        problem = watch.output +
-                  " holds something other than these readings (its first line is not this header); "
-                  "name a new file or move that one away.";
+        problem = Say(Message::OutputHoldsOther, {{"path", watch.output}});
         return nullptr;
     }
     std::FILE* file = std::fopen(watch.output.c_str(), "ab");
     if (file == nullptr) {
-        problem = watch.output + " could not be opened for writing; check the folder and its permissions.";
+        problem = Say(Message::OutputCannotOpen, {{"path", watch.output}});
         return nullptr;
     }
     if (start == OutputStart::WriteHeader) {
@@ -177,21 +176,20 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
 int RunWrite(const LineOptions& options, const std::string& registerText, const std::string& valueText) {
     const std::optional<int> address = RegisterOfText(registerText);
     if (!address) {
-        return Fail(ExitStatus::BadCommandLine, "REGISTER \"" + registerText +
-                                                    "\" is not one of the meter's: give 0000H to 0031H, "
-                                                    "as 0009H, 9 or 0x9.");
+        return Fail(ExitStatus::BadCommandLine, Say(Message::BadRegister, {{"text", registerText}}));
     }
     const RegisterMap map;
     const std::optional<int> value = WriteValueOf(*address, valueText, map.maxima);
     if (!value) {
-        return Fail(
-            ExitStatus::BadCommandLine,
-            "VALUE \"" + valueText + "\" is not a whole decimal number (for example 1200); nothing was written.");
+        return Fail(ExitStatus::BadCommandLine, Say(Message::BadValue, {{"text", valueText}}));
     }
     const std::string name = RegisterAddressName(*address);
     if (IntegerOfText(valueText) != std::optional<long long>(*value)) {
-        std::fprintf(stderr, "%s takes %s to %s: writing %d.\n", name.c_str(), *address == 0 ? "1" : "0",
-                     map.maxima[static_cast<size_t>(*address)].c_str(), *value);
+        const std::string clamped = Say(Message::ValueClamped, {{"register", name},
+                                                                {"low", *address == 0 ? "1" : "0"},
+                                                                {"high", map.maxima[static_cast<size_t>(*address)]},
+                                                                {"value", DecimalText(*value)}});
+        std::fprintf(stderr, "%s\n", clamped.c_str());
     }
 
     std::string problem;

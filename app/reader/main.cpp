@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <map>
 
+#include "app/command_line_texts.h"
 #include "app/reader/commands.h"
 #include "app/reader/platform.h"
 
@@ -13,60 +14,51 @@ constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200};
 
 void AddLineOptions(CLI::App& command, LineOptions& line) {
-    command.add_option("--port", line.port, "COMn (as in the window) or a device path")->required();
-    command.add_option("--baud", line.exchange.baudRate, "bit rate (default 9600)")->check(CLI::IsMember(kBaudRates));
-    command.add_option("--id", line.exchange.slaveAddress, "the meter's address, 1-50 (default 1)")
-        ->check(CLI::Range(1, 50));
-    command.add_option("--retries", line.exchange.retries, "tries after the first (default 2)")
-        ->check(CLI::Range(0, 100));
+    command.add_option("--port", line.port, Say(Message::HelpPort))->required();
+    command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))->check(CLI::IsMember(kBaudRates));
+    command.add_option("--id", line.exchange.slaveAddress, Say(Message::HelpId))->check(CLI::Range(1, 50));
+    command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));
 }
 
 CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::string> names) {
-    return command.add_option("--format", format, "output format")->check(CLI::IsMember(std::move(names)));
+    return command.add_option("--format", format, Say(Message::HelpFormat))->check(CLI::IsMember(std::move(names)));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     StartUp();
-    CLI::App app{
-        "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\n"
-        "Exit status: 0 done, 2 bad command line (or an output file of other contents), "
-        "3 the port did not open, 4 no answer after the retries, 5 only damaged or foreign replies, "
-        "6 the meter refused."};
-    app.set_version_flag("--version", kVersion);
+    CLI::App app{Say(Message::ReaderAbout)};
+    SpeakUsersLanguage(app, kVersion);
     app.require_subcommand(1);
 
     LineOptions line;
     std::string format;
 
-    CLI::App* read = app.add_subcommand("read", "read the 50 registers once and print them");
+    CLI::App* read = AddSubcommand(app, "read", Message::HelpRead);
     AddLineOptions(*read, line);
     AddFormat(*read, format, {"table", "tsv", "json"});
 
     WatchOptions watch;
     int count = 0;
     double duration = 0;
-    CLI::App* watchCommand =
-        app.add_subcommand("watch",
-                           "read every INTERVAL seconds until --count readings, --duration, or Ctrl+C; a reading "
-                           "that fails after its retries is counted and skipped once one has succeeded");
+    CLI::App* watchCommand = AddSubcommand(app, "watch", Message::HelpWatch);
     AddLineOptions(*watchCommand, line);
-    watchCommand->add_option("--interval", watch.intervalSeconds, "seconds between readings (default 1)")
+    watchCommand->add_option("--interval", watch.intervalSeconds, Say(Message::HelpInterval))
         ->check(CLI::PositiveNumber);
     CLI::Option* countOption =
-        watchCommand->add_option("--count", count, "stop after N readings")->check(CLI::PositiveNumber);
+        watchCommand->add_option("--count", count, Say(Message::HelpCount))->check(CLI::PositiveNumber);
     CLI::Option* durationOption =
-        watchCommand->add_option("--duration", duration, "stop after SECONDS")->check(CLI::PositiveNumber);
+        watchCommand->add_option("--duration", duration, Say(Message::HelpDuration))->check(CLI::PositiveNumber);
     countOption->excludes(durationOption);
     AddFormat(*watchCommand, format, {"csv", "jsonl", "table"});
-    watchCommand->add_option("--output", watch.output, "append the readings to FILE");
+    watchCommand->add_option("--output", watch.output, Say(Message::HelpOutput));
 
     std::string registerText, valueText;
-    CLI::App* write = app.add_subcommand("write", "write one register and print it before and after");
+    CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
     AddLineOptions(*write, line);
-    write->add_option("REGISTER", registerText, "0009H, 9 or 0x9")->required();
-    write->add_option("VALUE", valueText, "a decimal integer")->required();
+    write->add_option("REGISTER", registerText, Say(Message::HelpRegister))->required();
+    write->add_option("VALUE", valueText, Say(Message::HelpValue))->required();
 
     try {
         app.parse(argc, argv);

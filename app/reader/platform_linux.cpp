@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/qt/ini_settings_store.h"
 #include "app/qt/port_devices.h"
 #include "app/reader/platform.h"
 #include "app/reader/qt_serial_line.h"
+#include "link/language.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -34,7 +37,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
         const IniSettingsStore store;
         const PortDevice found = DeviceForPort(static_cast<int>(*n), store, PresentSerialDevices());
         if (found.path.empty()) {
-            problem = port + ": " + found.problem;
+            problem = Say(Message::PortWithoutDevice, {{"port", port}, {"reason", found.problem}});
             return nullptr;
         }
         device = found.path;
@@ -42,7 +45,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
     }
     auto line = std::make_unique<QtSerialLine>(device, baudRate);
     if (!line->IsOpen()) {
-        problem = name + " did not open: " + line->Problem();
+        problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", line->Problem()}});
         return nullptr;
     }
     return line;
@@ -76,6 +79,7 @@ bool StopRequested() { return stopRequested != 0; }
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 void StartUp() {
+    UseLanguage(LanguageOfEnvironment(std::getenv));
     // Qt SerialPort's waiting needs an application object, though no event loop runs.
     static int argc = 1;
     static char name[] = "qavn_meter";

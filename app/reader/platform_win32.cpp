@@ -6,6 +6,8 @@
 
 #include "app/reader/com_line.h"
 #include "app/reader/platform.h"
+#include "app/win32/user_language.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -30,7 +32,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
     const std::string device = IsComName(port) ? "\\\\.\\" + port : port;
     auto line = std::make_unique<ComLine>(device, baudRate);
     if (!line->IsOpen()) {
-        problem = port + " did not open: " + line->Problem();
+        problem = Say(Message::PortDidNotOpen, {{"port", port}, {"reason", line->Problem()}});
         return nullptr;
     }
     return line;
@@ -57,6 +59,7 @@ bool StopRequested() { return InterlockedCompareExchange(&stopRequested, 0, 0) !
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void StartUp() {
+    UseLanguage(UserLanguage());
     SetConsoleOutputCP(CP_UTF8);
     // Line ends exactly as written, the same bytes as on Linux.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <chrono>
 
+#include "link/messages.h"
+
 namespace {
 
 // A device that went away shows as one of these; a timeout does not.
@@ -14,20 +16,19 @@ bool IsLoss(QSerialPort::SerialPortError error) {
 std::string OpenFailure(const QSerialPort& port, const std::string& device) {
     switch (port.error()) {
         case QSerialPort::DeviceNotFoundError:
-            return "the device does not exist; plug in the adapter, or name another port.";
+            return Say(Message::ReaderDeviceMissing);
         case QSerialPort::PermissionError: {
             // Qt reports a device in use the same way; the file's access rights tell them apart.
             const QFileInfo file(QString::fromStdString(device));
             if (!file.isReadable() || !file.isWritable()) {
-                return "permission denied; add your user to the dialout group and log in again.";
+                return Say(Message::ReaderPermissionDenied);
             }
-            return "the device is in use by another program; close that program and try again.";
+            return Say(Message::ReaderDeviceInUse);
         }
         case QSerialPort::UnsupportedOperationError:
-            return "the device does not take these line settings; try another --baud.";
+            return Say(Message::ReaderLineSettingsRefused);
         default:
-            return "it could not be opened (" + port.errorString().toStdString() +
-                   "); check the adapter and its cable.";
+            return Say(Message::ReaderOpenFailed, {{"error", port.errorString().toStdString()}});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/win32/wide_text.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -19,12 +20,12 @@ std::string Explain(DWORD error) {
     switch (error) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
-            return "the port is in use by another program; close it and connect again.";
+            return Say(Message::ComPortInUse);
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return "no such port; check the adapter and pick another COM number.";
+            return Say(Message::ComNoSuchPort);
         default:
-            return "Windows refused the port (error " + DecimalText(error) + "); check the adapter and connect again.";
+            return Say(Message::ComRefused, {{"error", DecimalText(error)}});
     }
 }
 
@@ -74,8 +75,7 @@ bool ComPort::Open() {
         return false;
     }
     if (!Configure()) {
-        openError_ = "the port does not take " + DecimalText(baudRate_) +
-                     " bit/s, 8 data bits, no parity; pick another baud rate or adapter.";
+        openError_ = Say(Message::ComLineSettingsRefused, {{"baud", DecimalText(baudRate_)}});
         CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
         return false;
     }

@@ -8,6 +8,7 @@
 #include "app/win32/main_frame.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
+#include "app/win32/user_language.h"
 #include "control/event_table.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct Program {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    UseLanguage(UserLanguage());
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
                                        ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&classes);

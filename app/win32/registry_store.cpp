@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/win32/wide_text.h"
+#include "link/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -56,9 +57,8 @@ bool RegistryStore::Write(std::string_view path, std::string_view text) {
         problem_.clear();
         return true;
     }
-    problem_ = "Could not save " + Narrow(place.value) + " under HKEY_CURRENT_USER\\" + Narrow(place.key) +
-               " (Windows error " + DecimalText(static_cast<long long>(status)) +
-               "); the program keeps working but forgets this setting when it closes. Check that your user may "
-               "write to that registry key.";
+    problem_ = Say(Message::RegistryNotSaved, {{"value", Narrow(place.value)},
+                                               {"key", Narrow(place.key)},
+                                               {"error", DecimalText(static_cast<long long>(status))}});
     return false;
 }

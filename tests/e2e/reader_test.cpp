@@ -73,9 +73,19 @@ protected:
         return QStringList{command, "--port", Path("meter")} + more;
     }
 
+    // This environment with the messages' language set by LANG alone.
+    static QProcessEnvironment InLocale(const QString& lang) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "QAVN_LANG"}) environment.remove(name);
+        environment.insert("LANG", lang);
+        return environment;
+    }
+
     // Runs the program to its end; standard input and the terminal play no part.
-    Finished Reader(const QStringList& args) {
+    // It speaks English unless `lang` names another locale.
+    Finished Reader(const QStringList& args, const QString& lang = "en_US.UTF-8") {
         QProcess process;
+        process.setProcessEnvironment(InLocale(lang));
         process.start(READER_PATH, args);
         Finished run;
         if (!process.waitForFinished(kRunMs)) {
@@ -218,6 +228,7 @@ TEST_F(ReaderTest, OutputAppendsToItsOwnFileWithoutASecondHeaderAndLeavesOthersA
 TEST_F(ReaderTest, InterruptedWatchLeavesEveryWrittenLineWhole) {
     StartMeter({"--baud", "115200"});
     QProcess process;
+    process.setProcessEnvironment(InLocale("en_US.UTF-8"));
     process.start(READER_PATH, Args("watch", {"--baud", "115200", "--interval", "0.05", "--format", "csv", "--output",
                                               Path("log.csv")}));
     ASSERT_TRUE(process.waitForStarted());
@@ -302,6 +313,22 @@ TEST_F(ReaderTest, AMissingPortGivesStatus3InPlainWords) {
 
     const Finished bad = Reader({"read", "--port", Path("meter"), "--baud", "1234"});
     EXPECT_EQ(bad.status, 2);
+}
+
+TEST_F(ReaderTest, UnderAChineseLocaleItSaysTheSameInChinese) {
+    const Finished path = Reader({"read", "--port", Path("no-such-device")}, "zh_CN.UTF-8");
+    EXPECT_EQ(path.status, 3);
+    EXPECT_NE(path.err.find(Path("no-such-device").toStdString() + " 没有打开：设备不存在"), std::string::npos)
+        << path.err;
+
+    const Finished help = Reader({"--help"}, "zh_CN.UTF-8");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("用法"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("写入一个寄存器"), std::string::npos) << help.out;
+
+    const Finished chosen = Reader({"write", "--port", Path("meter"), "0x99", "1"}, "zh_CN.UTF-8");
+    EXPECT_EQ(chosen.status, 2);
+    EXPECT_NE(chosen.err.find("寄存器 \"0x99\" 不是这台仪表的"), std::string::npos) << chosen.err;
 }
 
 }  // namespace

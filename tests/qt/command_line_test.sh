@@ -6,7 +6,7 @@ program=$1
 version=$2
 failed=0
 
-# expected exit code | where the words go | words that must be there | arguments
+# expected exit code | where the words go | words that must be there | arguments | LANG (English when empty)
 cases=(
   "0|out|Usage:|--help"
   "0|out|QAVN_PASSWORD|-h"
@@ -14,13 +14,18 @@ cases=(
   "2|err|--frobnicate|--frobnicate"
   "2|err|stray|stray"
   "1|err|no display|"
+  "0|out|用法:|--help|zh_CN.UTF-8"
+  "0|out|不带选项时打开窗口|--help|zh_CN.UTF-8"
+  "2|err|加 --help 运行|--frobnicate|zh_CN.UTF-8"
+  "1|err|没有显示器||zh_CN.UTF-8"
 )
 
 for case in "${cases[@]}"; do
-  IFS='|' read -r want_code stream words args <<<"$case"
+  IFS='|' read -r want_code stream words args lang <<<"$case"
   out=$(mktemp) err=$(mktemp)
   # shellcheck disable=SC2086 # the arguments split on purpose
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" $args >"$out" 2>"$err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES -u QAVN_LANG LANG="${lang:-en_US.UTF-8}" \
+    timeout 20 "$program" $args >"$out" 2>"$err"
   code=$?
   text=$(cat "$([ "$stream" = out ] && echo "$out" || echo "$err")")
   if [ "$code" != "$want_code" ] || ! grep -qF -- "$words" <<<"$text"; then

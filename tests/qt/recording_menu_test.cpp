@@ -22,6 +22,7 @@
 #include "registers/register_map.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/support/decoded_replies.h"
+#include "tests/support/language_scope.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ std::string BuiltInHeader() {
 // The line without its time, which is the first field.
 std::string AfterTheTime(const std::string& line) { return line.substr(line.find(',')); }
 
+// The texts as a Chinese user reads them.
 class RecordingMenuTest : public ProgramTest {
 protected:
+    LanguageScope chinese_{Language::Chinese};
     void SetUp() override { Start(); }
 
     std::string Record(const QString& path) {
@@ -93,12 +96,12 @@ TEST_F(RecordingMenuTest, TheEntryStopsWhatItStartedAndTheLampSaysWhileItIsOn) {
     EXPECT_EQ(ToUtf8(Entry().text()), "开始记录…");
     ASSERT_EQ(Record(path), "");
     EXPECT_EQ(ToUtf8(Entry().text()), "停止记录");
-    EXPECT_NE(LampToolTip().find("Recording to " + ToUtf8(path) + ": 0 lines."), std::string::npos) << LampToolTip();
+    EXPECT_NE(LampToolTip().find("正在记录到 " + ToUtf8(path) + "：0 行。"), std::string::npos) << LampToolTip();
 
     Show(1);
     Entry().trigger();  // stops: no dialog on the way out
     EXPECT_EQ(ToUtf8(Entry().text()), "开始记录…");
-    EXPECT_EQ(LampToolTip().find("Recording"), std::string::npos) << LampToolTip();
+    EXPECT_EQ(LampToolTip().find("记录"), std::string::npos) << LampToolTip();
     EXPECT_EQ(Status(), "没有在记录");
     const std::string stopped = FileText(path);
     Show(2);
@@ -112,7 +115,7 @@ TEST_F(RecordingMenuTest, ARefusedFileOrAFailedWriteIsSaidAndTheEntryStartsAgain
     notes.write("name,value\r\n");
     notes.close();
     const std::string reason = Record(other);
-    EXPECT_NE(reason.find("Choose a new file name"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("请换一个新文件名"), std::string::npos) << reason;
     EXPECT_EQ(ToUtf8(Entry().text()), "开始记录…");
     EXPECT_EQ(FileText(other), "name,value\r\n");
 
@@ -121,8 +124,8 @@ TEST_F(RecordingMenuTest, ARefusedFileOrAFailedWriteIsSaidAndTheEntryStartsAgain
     Show(1);
     ASSERT_TRUE(QDir(dir_.filePath("gone")).removeRecursively());
     Show(2);
-    EXPECT_TRUE(Status().starts_with("记录已停止。")) << Status();
-    EXPECT_NE(Status().find("was removed after 1 line"), std::string::npos) << Status();
+    EXPECT_TRUE(Status().starts_with("记录已停止：")) << Status();
+    EXPECT_NE(Status().find("在写了 1 行后被删除"), std::string::npos) << Status();
     EXPECT_EQ(ToUtf8(Entry().text()), "开始记录…");
 }
 

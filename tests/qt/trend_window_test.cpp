@@ -21,6 +21,7 @@
 #include "app/qt/trend_window.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/support/decoded_replies.h"
+#include "tests/support/language_scope.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ TEST_F(TrendMenuTest, TheContextMenuKeyOpensTheMenu) {
     EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
 }
 
+// The window as a Chinese user sees it.
 class TrendWindowTest : public testing::Test {
 protected:
     TrendWindowTest() : window_(nullptr) {
@@ -133,6 +135,7 @@ protected:
         QTest::keyClick(ticks, Qt::Key_Space);
     }
 
+    LanguageScope chinese_{Language::Chinese};
     TrendWindow window_;
 };
 
