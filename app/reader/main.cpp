@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "qavn_meter 1.0";
+constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 
 // The window's seven rates.
 const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200};
