@@ -6,10 +6,12 @@
 #                                without tests (build-package/) packed by CPack
 #   tools/package.sh zip         dist/qavn-meter-VERSION-windows-x64.zip: both
 #                                static .exe from tools/windows.sh and a README
-#   tools/package.sh check deb   unpacks the .deb into a throw-away root, runs the
-#                                reader's --version and the window program's
-#                                --help from there, and reads its Depends line
-#   tools/package.sh check zip   checks the zip holds both .exe and the README
+#   tools/package.sh check deb   unpacks the .deb into a throw-away root, checks
+#                                the menu entry, runs both programs' --version and
+#                                the window program's --help from there, and
+#                                reads the package's Depends line
+#   tools/package.sh check zip   checks the zip holds both .exe and the README,
+#                                and the reader's --version under Wine
 #
 # VERSION is the project version in CMakeLists.txt. The packages the build
 # needs come from tools/setup.sh and tools/windows.sh setup.
@@ -19,19 +21,19 @@ cd "$root"
 dist=$root/dist
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 
+fail() {
+  echo "$1" >&2
+  exit 1
+}
+
 version=$(sed -n 's/^project(qavn_meter_host VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "No project version found in CMakeLists.txt (project(qavn_meter_host VERSION x.y.z))." >&2; exit 1; }
+[ -n "$version" ] || fail "No project version found in CMakeLists.txt (project(qavn_meter_host VERSION x.y.z))."
 deb=$dist/qavn-meter_${version}_amd64.deb
 zip_name=qavn-meter-$version-windows-x64
 zip=$dist/$zip_name.zip
 
 work=
 trap '[ -z "$work" ] || rm -rf "$work"' EXIT
-
-fail() {
-  echo "$1" >&2
-  exit 1
-}
 
 build_deb() {
   local launcher=()
@@ -68,6 +70,9 @@ check_deb() {
     [ -f "$work/root/$installed" ] || fail "The package does not hold /$installed."
   done
 
+  desktop-file-validate "$work/root/usr/share/applications/qavn_meter_host.desktop" ||
+    fail "The menu entry has the faults above; a desktop menu may leave it out."
+
   # Without a display, as from a console or a script.
   local bare=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   local printed
@@ -79,10 +84,11 @@ check_deb() {
   printed=$("${bare[@]}" "$work/root/usr/bin/qavn_meter_host" --help)
   grep -q -- '--version' <<<"$printed" || fail "The packaged window program's --help printed no usage: $printed"
 
-  local depends
+  local depends library
   depends=$(dpkg-deb -f "$deb" Depends)
-  grep -q 'libqt6core6' <<<"$depends" && grep -q 'libqt6widgets6' <<<"$depends" && grep -q 'libqt6serialport6' <<<"$depends" ||
-    fail "The package's Depends line lacks the Qt 6 libraries the programs link: '$depends'."
+  for library in libqt6core6 libqt6widgets6 libqt6serialport6; do
+    grep -qw "$library" <<<"$depends" || fail "The package's Depends line lacks $library, which the programs link: '$depends'."
+  done
   echo "$(basename "$deb"): holds both programs, the menu entry, the icon and the README; both print version $version"
   echo "Depends: $depends"
 }
@@ -95,6 +101,16 @@ check_zip() {
     grep -qx "$zip_name/$wanted" <<<"$listed" || fail "$(basename "$zip") does not hold $zip_name/$wanted; it holds: $listed"
   done
   echo "$(basename "$zip") holds: $(tr '\n' ' ' <<<"$listed")"
+
+  # The reader as unpacked, under Wine in a throw-away prefix.
+  work=$(mktemp -d)
+  unzip -q "$zip" -d "$work"
+  local printed
+  printed=$(WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64 \
+    timeout 120 wine "$work/$zip_name/qavn_meter.exe" --version 2>/dev/null | tr -d '\r')
+  WINEPREFIX=$work/prefix timeout 20 wineserver -k 2>/dev/null || true
+  [ "$printed" = "qavn_meter $version" ] || fail "The zipped qavn_meter.exe --version printed '$printed', not 'qavn_meter $version'."
+  echo "its qavn_meter.exe prints version $version under Wine"
 }
 
 case "${1:-} ${2:-}" in

@@ -10,7 +10,7 @@ packages=(
   libmodbus-dev libcli11-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth
-  dpkg-dev
+  dpkg-dev desktop-file-utils
 )
 
 missing=()
