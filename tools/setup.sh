@@ -10,6 +10,7 @@ packages=(
   libmodbus-dev libcli11-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -2,9 +2,10 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
 # the layer, format and tidy checks; the development build with all its tests
 # (core, Qt offscreen, simulated meter, end to end); a plain Release build
-# without tests, installed into a temporary prefix; a one-minute soak; all
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer; a short
-# fuzzing run; and the Windows build with its tests under Wine.
+# without tests, installed into a temporary prefix; the Debian package,
+# unpacked and run; a one-minute soak; all tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer; a short fuzzing run; the Windows build with
+# its tests under Wine; and the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -36,12 +37,16 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${launcher[@]}" >/dev/null
 cmake --build build-release -j"$jobs"
 cmake --install build-release --prefix "$work/prefix" >/dev/null
-for installed in bin/qavn_meter_host share/applications/qavn_meter_host.desktop \
+for installed in bin/qavn_meter_host bin/qavn_meter share/applications/qavn_meter_host.desktop \
   share/icons/hicolor/scalable/apps/qavn_meter_host.svg; do
   [ -f "$work/prefix/$installed" ] || { echo "cmake --install did not put $installed in place" >&2; exit 1; }
 done
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/prefix/bin/qavn_meter_host" --help)
 head -n 2 <<<"$help"
+
+echo "== Debian package (dist/, build-package/), unpacked into a throw-away root and run from there"
+tools/package.sh deb
+tools/package.sh check deb
 
 echo "== soak: polling with every line fault mixed in, for a minute"
 QAVN_BUILD=build tools/soak.sh 60
@@ -89,3 +94,7 @@ fuzz_catches_broken_decoder
 echo "== Windows build (build-win/) and its tests under Wine"
 tools/windows.sh test
 tools/windows.sh reader
+
+echo "== Windows zip (dist/): both .exe and the README"
+tools/package.sh zip
+tools/package.sh check zip

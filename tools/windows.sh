@@ -4,6 +4,8 @@
 #
 #   tools/windows.sh setup   installs the Debian packages below that are missing
 #   tools/windows.sh build   builds the release .exe into dist/windows/
+#   tools/windows.sh build-reader
+#                            builds the release qavn_meter.exe into dist/windows/
 #   tools/windows.sh reader  builds qavn_meter.exe and checks it under Wine
 #                            against the simulated meter
 #   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine
@@ -23,6 +25,7 @@ packages=(
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
   libmodbus-dev libcli11-dev fonts-wqy-microhei python3
+  zip unzip
 )
 chinese_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 
@@ -67,6 +70,14 @@ build_release() {
   mkdir -p "$root/dist/windows"
   x86_64-w64-mingw32-strip -o "$root/dist/windows/$exe_name" "$build/app/win32/$exe_name"
   echo "built $root/dist/windows/$exe_name"
+}
+
+build_reader() {
+  configure
+  cmake --build "$build" -j"$jobs" --target qavn_meter
+  mkdir -p "$root/dist/windows"
+  x86_64-w64-mingw32-strip -o "$root/dist/windows/qavn_meter.exe" "$build/app/reader/qavn_meter.exe"
+  echo "built $root/dist/windows/qavn_meter.exe"
 }
 
 # --- test --------------------------------------------------------------------
@@ -252,11 +263,7 @@ reader() {
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
   (timeout 180 wineboot -i && timeout 120 wineserver -w) >>"$work/wine.log" 2>&1 &
   local boot=$! native=$root/build
-  configure
-  cmake --build "$build" -j"$jobs" --target qavn_meter
-  mkdir -p "$root/dist/windows"
-  x86_64-w64-mingw32-strip -o "$root/dist/windows/qavn_meter.exe" "$build/app/reader/qavn_meter.exe"
-  echo "built $root/dist/windows/qavn_meter.exe"
+  build_reader
   [ -f "$native/CMakeCache.txt" ] || cmake -G Ninja -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$native" -j"$jobs" --target qavn_meter meter_sim
   wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
@@ -301,11 +308,12 @@ screenshots() {
 case "${1:-}" in
   setup) setup ;;
   build) build_release ;;
+  build-reader) build_reader ;;
   test) test_all ;;
   reader) reader ;;
   screenshots) screenshots ;;
   *)
-    echo "usage: $0 setup | build | test | reader | screenshots" >&2
+    echo "usage: $0 setup | build | build-reader | test | reader | screenshots" >&2
     exit 2
     ;;
 esac

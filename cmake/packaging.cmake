@@ -1,0 +1,26 @@
+# The Debian package qavn-meter (tools/package.sh deb): the window program,
+# the reader, the menu entry with its icon, and the README.
+include(GNUInstallDirs)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qavn-meter)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qavn-meter)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "QAVN meter host developers <qavn-meter@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host program for the QAVN_M30517 battery coulomb meter")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Talks to one battery coulomb meter over a serial line (Modbus RTU): reads
+its 50 holding registers into a table, refreshes them on a click or every
+few seconds, writes a register when its value is edited, and charts and
+records the readings.
+.
+The package holds the window program qavn_meter_host, with its desktop
+menu entry, and the console reader qavn_meter, which reads, logs and
+writes the registers from scripts.]])
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # qavn-meter_VERSION_amd64.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# The library packages the programs link, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/dist)
+include(CPack)
