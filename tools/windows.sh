@@ -9,7 +9,8 @@
 #   tools/windows.sh reader  builds qavn_meter.exe and checks it under Wine
 #                            against the simulated meter
 #   tools/windows.sh test    runs core_tests.exe and win32_tests.exe under Wine
-#                            (win32_tests at 96 and at 144 DPI), then the
+#                            (win32_tests at 96 and at 144 DPI, its language
+#                            test under a Chinese and an English locale), then the
 #                            end-to-end test: the .exe under Wine in Xvfb,
 #                            talking on COMn to the simulated meter
 #   tools/windows.sh screenshots
@@ -246,6 +247,16 @@ test_all() {
   set_dpi 144
   QAVN_TEST_DPI=144 run_gtest win32_tests win32/ "144 DPI"
   set_dpi 96
+  # Wine takes the user's language from the locale when its server starts.
+  local locale
+  for locale in zh_CN.UTF-8 en_US.UTF-8; do
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    LC_ALL=$locale QAVN_TEST_LOCALE=${locale:0:2} GTEST_FILTER='*SpeaksTheUsersLanguage*' \
+      run_gtest win32_tests win32/ "the locale $locale"
+  done
+  wineserver -k 2>/dev/null || true
+  wineserver -w
 
   end_to_end
 

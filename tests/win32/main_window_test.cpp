@@ -8,6 +8,8 @@
 #include "app/win32/dpi.h"
 #include "app/window_layout.h"
 #include "registers/register_map.h"
+#include "app/win32/user_language.h"
+#include "tests/support/language_scope.h"
 #include "tests/support/replies.h"
 
 namespace {
@@ -319,6 +321,23 @@ TEST_F(MainWindowTest, LampToolTipFollowsTheLinkState) {
     EXPECT_EQ(failed.find("Not connected"), std::string::npos) << failed;
     EXPECT_NE(failed.find("Could not open"), std::string::npos) << failed;
     EXPECT_NE(failed.find(port.openError), std::string::npos) << failed;
+}
+
+// tools/windows.sh runs this under a Chinese and an English Wine locale, and
+// names the one in QAVN_TEST_LOCALE.
+TEST_F(MainWindowTest, LampToolTipSpeaksTheUsersLanguage) {
+    const char* locale = std::getenv("QAVN_TEST_LOCALE");
+    if (locale == nullptr) GTEST_SKIP() << "QAVN_TEST_LOCALE not set";
+    const bool chinese = std::string_view(locale) == "zh";
+    const LanguageScope restored(UserLanguage());
+    EXPECT_EQ(CurrentLanguage(), chinese ? Language::Chinese : Language::English);
+    Click(kConnectButton);
+    const std::string connected = LampTip(frame, window.Handle(kLamp));
+    EXPECT_NE(connected.find(chinese ? "已联机 COM1" : "Connected to COM1"), std::string::npos) << connected;
+    EXPECT_NE(connected.find(chinese ? "联机以来忽略的损坏或不完整应答：0" : "replies ignored since connecting: 0"),
+              std::string::npos)
+        << connected;
+    EXPECT_EQ(window.Caption(kConnectButton), kDisconnectCaption) << "the window's own captions stay";
 }
 
 TEST_F(MainWindowTest, CheckBoxClickStartsTheRefreshTimer) {
