@@ -43,7 +43,8 @@ std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question) {
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrTitle = question.title;
     dialog.lpstrDefExt = question.extension;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | (question.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
+    dialog.Flags =
+        OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | (question.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
     if (!GetSaveFileNameW(&dialog)) return L"";
     return path.data();
 }

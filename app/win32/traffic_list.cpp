@@ -53,9 +53,10 @@ std::wstring WithCrLf(const std::wstring& text) {
 
 HWND CreateTrafficList(HWND parent, UINT_PTR id) {
     // Owner data: the log holds the rows, the list only shows them.
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                                WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+    HWND list =
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                        WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0,
+                        0, 0, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     int column = 0;
     for (const Heading& heading : kHeadings) {
@@ -101,7 +102,7 @@ void FillTrafficCell(NMLVDISPINFOW& request, const TrafficLog& log, std::wstring
     item.pszText[length] = L'\0';
 }
 
-LRESULT DrawTrafficRow(const NMLVCUSTOMDRAW& draw, const TrafficLog& log) {
+LRESULT DrawTrafficRow(NMLVCUSTOMDRAW& draw, const TrafficLog& log) {
     switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
@@ -110,8 +111,7 @@ LRESULT DrawTrafficRow(const NMLVCUSTOMDRAW& draw, const TrafficLog& log) {
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const size_t row = draw.nmcd.dwItemSpec;
             const bool red = draw.iSubItem == kVerdict && row < log.size() && IsTrouble(log[row].verdict);
-            auto& colours = const_cast<NMLVCUSTOMDRAW&>(draw);
-            colours.clrText = red ? RGB(0xC0, 0x00, 0x00) : GetSysColor(COLOR_WINDOWTEXT);
+            draw.clrText = red ? RGB(0xC0, 0x00, 0x00) : GetSysColor(COLOR_WINDOWTEXT);
             return CDRF_NEWFONT;
         }
         default:
@@ -143,8 +143,8 @@ std::string SaveTextFile(const std::wstring& path, const std::string& utf8) {
         return "通信记录没有保存到 " + Narrow(path) + "：无法创建这个文件。请换一个文件夹或文件名再试。";
     }
     DWORD written = 0;
-    const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                       written == text.size();
+    const bool whole =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
     const bool closed = CloseHandle(file) != 0;
     if (!whole || !closed) {
         return "通信记录没有保存到 " + Narrow(path) + "：写入失败，磁盘可能已满。请换一个文件夹或文件名再试。";

@@ -19,7 +19,7 @@ void ShowTrafficRows(HWND list, const TrafficLog& log);
 
 // Answers the list's LVN_GETDISPINFO and NM_CUSTOMDRAW (verdicts of trouble in red).
 void FillTrafficCell(NMLVDISPINFOW& request, const TrafficLog& log, std::wstring& buffer);
-LRESULT DrawTrafficRow(const NMLVCUSTOMDRAW& draw, const TrafficLog& log);
+LRESULT DrawTrafficRow(NMLVCUSTOMDRAW& draw, const TrafficLog& log);
 
 // Puts the text on the clipboard as Unicode text; false when the clipboard was busy.
 bool CopyToClipboard(HWND owner, const std::string& utf8);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QAVN_TrendChart";
 
-TrendChartPane* PaneOf(HWND chart) { return reinterpret_cast<TrendChartPane*>(GetWindowLongPtrW(chart, GWLP_USERDATA)); }
+TrendChartPane* PaneOf(HWND chart) {
+    return reinterpret_cast<TrendChartPane*>(GetWindowLongPtrW(chart, GWLP_USERDATA));
+}
 
 // The window's size in the 96-DPI pixels the core lays the chart out in.
 SIZE LogicalSize(HWND chart) {

@@ -21,7 +21,8 @@ POINT MenuPlace(HWND list, LPARAM position) {
     const int focused = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     RECT row{};
     row.left = LVIR_LABEL;
-    if (focused >= 0 && SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&row))) {
+    if (focused >= 0 &&
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&row))) {
         place = {row.left, row.bottom};
     }
     ClientToScreen(list, &place);

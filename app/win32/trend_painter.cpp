@@ -69,8 +69,7 @@ void PaintValueAxis(HDC dc, const Chart& chart, size_t index, int textHeight) {
         const Selected ink(dc, CreatePen(PS_SOLID, 0, kInk));
         Line(dc, lineX, y, lineX + (left ? -kTickLength : kTickLength), y);
         const int textX = left ? lineX - kTickLength - 2 : lineX + kTickLength + 2;
-        Text(dc, textX, y - textHeight / 2, (left ? TA_RIGHT : TA_LEFT) | TA_TOP,
-             TickText(tick, axis.scale.decimals));
+        Text(dc, textX, y - textHeight / 2, (left ? TA_RIGHT : TA_LEFT) | TA_TOP, TickText(tick, axis.scale.decimals));
     }
     const Selected ink(dc, CreatePen(PS_SOLID, 0, kInk));
     Line(dc, lineX, chart.top, lineX, chart.top + chart.height);

@@ -174,8 +174,8 @@ void TrendWindow::BuildControls() {
     controls_[static_cast<size_t>(TrendControl::Tabs)] = tabs;
 
     auto set = [this](TrendControl which, HWND handle) { controls_[static_cast<size_t>(which)] = handle; };
-    set(TrendControl::SpanLabel, Child(window_, WC_STATICW, "时间范围：", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
-                                       TrendControl::SpanLabel));
+    set(TrendControl::SpanLabel,
+        Child(window_, WC_STATICW, "时间范围：", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, TrendControl::SpanLabel));
     HWND span = Child(window_, WC_COMBOBOXW, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, TrendControl::Span);
     for (TimeSpan each : kTimeSpans) {
         SendMessageW(span, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(TimeSpanText(each)).c_str()));
@@ -187,9 +187,8 @@ void TrendWindow::BuildControls() {
     // A push button that stays down while paused.
     set(TrendControl::Pause,
         Child(window_, WC_BUTTONW, "暂停", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP, TrendControl::Pause));
-    set(TrendControl::Readout, Child(window_, WC_STATICW, kReadoutHint, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE |
-                                                                           SS_ENDELLIPSIS,
-                                     TrendControl::Readout));
+    set(TrendControl::Readout, Child(window_, WC_STATICW, kReadoutHint,
+                                     SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, TrendControl::Readout));
     set(TrendControl::Chart, CreateTrendChart(window_, IdOf(TrendControl::Chart), pane_));
     set(TrendControl::TicksLabel,
         Child(window_, WC_STATICW, "画出的寄存器：", SS_LEFT | SS_NOPREFIX, TrendControl::TicksLabel));
@@ -210,8 +209,8 @@ void TrendWindow::BuildControls() {
     set(TrendControl::Copy, Child(window_, WC_BUTTONW, "复制到剪贴板", BS_PUSHBUTTON | WS_TABSTOP, TrendControl::Copy));
     set(TrendControl::Save, Child(window_, WC_BUTTONW, "另存为文本…", BS_PUSHBUTTON | WS_TABSTOP, TrendControl::Save));
     set(TrendControl::Traffic, CreateTrafficList(window_, IdOf(TrendControl::Traffic)));
-    set(TrendControl::RecordingStatus,
-        Child(window_, WC_STATICW, recordingStatus_, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TrendControl::RecordingStatus));
+    set(TrendControl::RecordingStatus, Child(window_, WC_STATICW, recordingStatus_, WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                             TrendControl::RecordingStatus));
 
     // The tab control goes below its pages' controls, which are its siblings.
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -268,8 +267,8 @@ void TrendWindow::LayOut() {
     const int copyWidth = s(110);
     Place(Control(TrendControl::Save), page.right - saveWidth, page.top, saveWidth, row);
     Place(Control(TrendControl::Copy), page.right - saveWidth - s(6) - copyWidth, page.top, copyWidth, row);
-    Place(Control(TrendControl::TrafficLabel), page.left, page.top, page.right - saveWidth - copyWidth - s(12) - page.left,
-          row);
+    Place(Control(TrendControl::TrafficLabel), page.left, page.top,
+          page.right - saveWidth - copyWidth - s(12) - page.left, row);
     Place(Control(TrendControl::Traffic), page.left, middle, page.right - page.left, page.bottom - middle);
 }
 
@@ -409,19 +408,19 @@ void TrendWindow::OnCommand(WPARAM wParam) {
     }
 }
 
-void TrendWindow::OnNotify(const NMHDR& header, LRESULT& result) {
+void TrendWindow::OnNotify(NMHDR& header, LRESULT& result) {
     const auto which = static_cast<TrendControl>(header.idFrom - kFirstId);
     if (which == TrendControl::Tabs && header.code == TCN_SELCHANGE) {
         ShowTab(static_cast<int>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
     } else if (which == TrendControl::Ticks && header.code == LVN_ITEMCHANGED && !fillingTicks_) {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        const bool tickChanged = (change.uChanged & LVIF_STATE) != 0 &&
-                                 ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
+        const bool tickChanged =
+            (change.uChanged & LVIF_STATE) != 0 && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
         if (tickChanged && change.iItem >= 0) OnTickChanged(change.iItem);
     } else if (which == TrendControl::Traffic && header.code == LVN_GETDISPINFOW) {
-        FillTrafficCell(reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)), traffic_, cellBuffer_);
+        FillTrafficCell(reinterpret_cast<NMLVDISPINFOW&>(header), traffic_, cellBuffer_);
     } else if (which == TrendControl::Traffic && header.code == NM_CUSTOMDRAW) {
-        result = DrawTrafficRow(reinterpret_cast<const NMLVCUSTOMDRAW&>(header), traffic_);
+        result = DrawTrafficRow(reinterpret_cast<NMLVCUSTOMDRAW&>(header), traffic_);
     }
 }
 
@@ -450,7 +449,7 @@ LRESULT TrendWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             LRESULT result = 0;
-            OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result);
+            OnNotify(*reinterpret_cast<NMHDR*>(lParam), result);
             return result;
         }
         case WM_NCDESTROY: {

@@ -74,7 +74,7 @@ private:
     void LayOut();
     void ShowTab(int index);
     void ListNewRegisters();
-    void OnNotify(const NMHDR& header, LRESULT& result);
+    void OnNotify(NMHDR& header, LRESULT& result);
     void OnCommand(WPARAM wParam);
     void OnTickChanged(int row);
     void OnPauseClicked();

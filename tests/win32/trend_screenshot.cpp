@@ -16,12 +16,18 @@
 
 namespace {
 
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+// Runs the message loop for a while: Wine hands what was painted to the X
+// server a little later, and the picture is taken from the screen.
+void Pump(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
 // The window's rectangle as it is on the screen, as a 24-bit BMP file.
@@ -86,7 +92,7 @@ int wmain(int argc, wchar_t** argv) {
     trend.ShowRecordingStatus("没有在记录");
     SetWindowPos(trend.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
     trend.ShowTrend();
-    Pump();
+    Pump(200);
 
     HWND chart = trend.Control(TrendControl::Chart);
     const Chart geometry = trend.CurrentChart();
@@ -96,8 +102,8 @@ int wmain(int argc, wchar_t** argv) {
     SetCursorPos(pointer.x, pointer.y);
     ScreenToClient(chart, &pointer);
     SendMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(pointer.x, pointer.y));
-    Pump();
     RedrawWindow(trend.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(1000);
     if (!SaveWindow(trend.Handle(), argv[1])) {
         std::fprintf(stderr, "win32_trend_screenshot: cannot write the picture\n");
         return 1;

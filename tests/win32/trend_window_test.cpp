@@ -114,7 +114,8 @@ protected:
 
     // Replies shown one a second, as the core tells its listeners.
     void Show(int seconds) {
-        for (int s = 0; s < seconds; ++s) host.listeners.shown(at + std::chrono::seconds(s), DecodeWithBuiltInMap(PackDischarging(s)));
+        for (int s = 0; s < seconds; ++s)
+            host.listeners.shown(at + std::chrono::seconds(s), DecodeWithBuiltInMap(PackDischarging(s)));
     }
 
     int TickRow(int address) const {
@@ -230,7 +231,8 @@ TEST_F(TrendWindowTest, TheSpanAndThePauseChangeTheTimesShown) {
     EXPECT_EQ(WindowText(span), "最近 10 分钟");
     EXPECT_DOUBLE_EQ(trend.CurrentChart().time.to - trend.CurrentChart().time.from, 600);
     SendMessageW(span, CB_SETCURSEL, 0, 0);
-    SendMessageW(trend.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(span), CBN_SELCHANGE), reinterpret_cast<LPARAM>(span));
+    SendMessageW(trend.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(span), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(span));
     EXPECT_DOUBLE_EQ(trend.CurrentChart().time.to - trend.CurrentChart().time.from, 60);
 
     HWND pause = trend.Control(TrendControl::Pause);
