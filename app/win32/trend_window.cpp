@@ -402,7 +402,10 @@ void TrendWindow::OnCommand(WPARAM wParam) {
     } else if (which == TrendControl::Pause && code == BN_CLICKED) {
         OnPauseClicked();
     } else if (which == TrendControl::Copy && code == BN_CLICKED) {
-        CopyToClipboard(window_, TrafficText(traffic_));
+        if (!CopyToClipboard(window_, TrafficText(traffic_))) {
+            MessageBoxW(window_, L"剪贴板正被另一个程序占用，通信记录没有复制。请稍后再试。", L"复制通信记录",
+                        MB_OK | MB_ICONWARNING);
+        }
     } else if (which == TrendControl::Save && code == BN_CLICKED) {
         OnSaveTraffic();
     }
