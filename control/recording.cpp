@@ -8,12 +8,18 @@
 
 namespace {
 
+// Paths are UTF-8 text here; Windows reads a narrow file name in its own code
+// page, so the name goes to the system through a path that knows the difference.
+std::filesystem::path FileNamed(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // What the file holds already, as far as the header goes. A device or a pipe
 // (not a regular file) holds nothing to keep.
 std::string ExistingStart(const std::string& path, size_t length) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return {};
-    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(FileNamed(path), error)) return {};
+    std::ifstream in(FileNamed(path), std::ios::binary);
     std::string start(length, '\0');
     in.read(start.data(), static_cast<std::streamsize>(length));
     start.resize(static_cast<size_t>(in.gcount()));
@@ -45,7 +51,7 @@ std::string StartRecording(Recording& recording, const std::string& path, const 
     if (start == OutputStart::Refuse) {
         return Say(Message::RecordingRefused, {{"path", path}});
     }
-    recording.file.open(path, std::ios::binary | std::ios::app);
+    recording.file.open(FileNamed(path), std::ios::binary | std::ios::app);
     if (!recording.file.is_open()) {
         recording.file.clear();
         return Say(Message::RecordingCannotOpen, {{"path", path}});
@@ -66,7 +72,7 @@ void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply
     if (!IsRecording(recording)) return;
     // Writing to a file removed from its folder would succeed and keep nothing.
     std::error_code error;
-    if (!std::filesystem::exists(recording.path, error)) {
+    if (!std::filesystem::exists(FileNamed(recording.path), error)) {
         StopWithReason(recording, Say(Message::RecordingFileRemoved,
                                       {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
         return;

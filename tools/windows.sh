@@ -15,7 +15,9 @@
 #                            talking on COMn to the simulated meter
 #   tools/windows.sh screenshots
 #                            pictures of the window with a read table at 96 and
-#                            144 DPI: docs/windows-96dpi.png, docs/windows-144dpi.png
+#                            144 DPI: docs/windows-96dpi.png, docs/windows-144dpi.png,
+#                            and of the trend window with an hour of readings at
+#                            96 DPI: docs/windows-trend.png
 #
 # The throw-away Wine prefix gets a Chinese font (WenQuanYi Micro Hei), as a
 # Chinese Windows has one.
@@ -299,7 +301,7 @@ reader() {
 }
 
 screenshots() {
-  prepare e2e_driver qavn_meter_host
+  prepare e2e_driver qavn_meter_host win32_trend_screenshot
   "$work/meter_sim" --link "$WINEPREFIX/dosdevices/com$com" --freeze >"$work/sim.out" 2>"$work/sim.log" &
   sim_pid=$!
   local deadline=$((SECONDS + 20)) dpi
@@ -313,6 +315,14 @@ screenshots() {
     python3 "$root/tools/bmp_to_png.py" "$work/window.bmp" "$root/docs/windows-${dpi}dpi.png"
     echo "wrote docs/windows-${dpi}dpi.png"
   done
+  set_dpi 96
+  if timeout 120 wine "$build/tests/win32/win32_trend_screenshot.exe" "$(windows_path "$work/trend.bmp")" \
+    2>>"$work/wine.log"; then
+    python3 "$root/tools/bmp_to_png.py" "$work/trend.bmp" "$root/docs/windows-trend.png"
+    echo "wrote docs/windows-trend.png"
+  else
+    check fail "the trend window's picture is saved"
+  fi
   ((failed == 0))
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/qt/text.h"
+#include "control/series_colour.h"
 
 namespace {
 
@@ -75,16 +76,8 @@ void PaintSeries(QPainter& painter, const Chart& chart, const DrawnSeries& serie
 }  // namespace
 
 QColor SeriesColour(int address) {
-    static const std::array<QColor, 10> kColours{
-        QColor(0x1F, 0x77, 0xB4), QColor(0xD6, 0x27, 0x28), QColor(0x2C, 0xA0, 0x2C), QColor(0xFF, 0x7F, 0x0E),
-        QColor(0x94, 0x67, 0xBD), QColor(0x8C, 0x56, 0x4B), QColor(0xE3, 0x77, 0xC2), QColor(0x7F, 0x7F, 0x7F),
-        QColor(0xBC, 0xBD, 0x22), QColor(0x17, 0xBE, 0xCF)};
-    // 0003H, 0004H, 0007H and 000BH, drawn by default, get blue, red, green and orange.
-    static const std::array<int, 4> kFirst{0x03, 0x04, 0x07, 0x0B};
-    for (size_t i = 0; i < kFirst.size(); ++i) {
-        if (kFirst[i] == address) return kColours[i];
-    }
-    return kColours[static_cast<size_t>(4 + address % 6)];
+    const SeriesRgb rgb = SeriesColourOf(address);
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 TrendChart::TrendChart(const TrendData& data, const ChartView& view, QWidget* parent)

@@ -5,11 +5,15 @@
 
 #include "control/startup.h"
 #include "app/win32/com_port.h"
+#include "app/win32/line_feed.h"
 #include "app/win32/main_frame.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
+#include "app/win32/trend_menu.h"
+#include "app/win32/trend_window.h"
 #include "app/win32/user_language.h"
 #include "control/event_table.h"
+#include "control/recording.h"
 
 namespace {
 
@@ -20,6 +24,9 @@ struct Program {
     ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     RegistryStore store;
     Host host{LinkState{}, window, port, store};
+    Recording recording;
+    TrendWindow trend;
+    TrendParts trendParts{window, host, trend, recording};
 };
 
 }  // namespace
@@ -32,16 +39,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
     Program program;
     InitGlobals(program.host.link);
+    FeedLineListeners(program.host, program.trend, program.recording);
     HWND frame = CreateMainFrame(instance, program.window, program.host);
+    InstallTrendWindow(frame, program.trendParts);
+    HACCEL keys = TrendAccelerators();
     ShowWindow(frame, show);
     UpdateWindow(frame);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TranslateAcceleratorW(frame, keys, &message)) continue;
         if (IsDialogMessageW(frame, &message)) continue;  // Tab moves between controls
+        HWND trend = program.trend.Handle();
+        if (trend != nullptr && IsDialogMessageW(trend, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    DestroyAcceleratorTable(keys);
+    program.host.listeners = {};
+    StopRecording(program.recording);
     FreeGlobals(program.host.link);
     return 0;
 }

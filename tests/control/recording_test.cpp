@@ -173,6 +173,17 @@ TEST_F(RecordingTest, AWriteThatFailsStopsItWithTheReason) {
     EXPECT_EQ(FileText(path), kBom + header_);
 }
 
+// The path comes as UTF-8 from either front-end; Windows must get the same name.
+TEST_F(RecordingTest, AFileNamedInChineseIsWrittenUnderThatName) {
+    const fs::path file = folder_ / u8"放电 记录.csv";
+    const std::u8string utf8 = file.u8string();
+    ASSERT_EQ(StartRecording(recording_, std::string(utf8.begin(), utf8.end()), header_), "");
+    RecordReply(recording_, at1_, first_);
+    EXPECT_EQ(recording_.lines, 1);
+    StopRecording(recording_);
+    EXPECT_EQ(FileText(file), kBom + header_ + CsvLine(at1_, first_));
+}
+
 TEST_F(RecordingTest, AFileThatCannotBeOpenedIsSaidWithWhatToDo) {
     const std::string reason = StartRecording(recording_, folder_.string(), header_);  // a folder
     EXPECT_FALSE(IsRecording(recording_));

@@ -1,0 +1,33 @@
+#include "app/win32/line_feed.h"
+
+#include <chrono>
+
+#include "app/win32/local_clock.h"
+#include "app/win32/recording_menu.h"
+#include "app/win32/trend_window.h"
+#include "control/host.h"
+#include "control/recording.h"
+
+namespace {
+
+std::int64_t MillisecondsOf(TimePoint time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+void FeedLineListeners(Host& host, TrendWindow& trend, Recording& recording) {
+    host.listeners.sent = [&trend](TimePoint at, std::span<const std::uint8_t> bytes) {
+        trend.AddSent(MillisecondsOf(at), bytes);
+    };
+    host.listeners.received = [&trend](TimePoint at, std::span<const std::uint8_t> bytes, ReplyVerdict verdict) {
+        trend.AddReceived(MillisecondsOf(at), bytes, verdict);
+    };
+    host.listeners.unanswered = [&trend](TimePoint) { trend.MarkUnanswered(); };
+    host.listeners.shown = [&host, &recording, &trend](TimePoint at, const DecodedReply& reply) {
+        trend.AddReply(static_cast<double>(MillisecondsOf(at)) / 1000.0, reply);
+        if (!IsRecording(recording)) return;
+        RecordReply(recording, LocalTimeOf(at), reply);
+        ShowRecording(host, trend, recording);
+    };
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The menu entry "开始记录…" / "停止记录" of the register table, and where the
+// recording shows: the entry's caption (read when the menu opens), the trend
+// window's status line and the note of the lamp's tooltip.
+#include <windows.h>
+
+#include <string>
+
+struct Host;
+struct Recording;
+class TrendWindow;
+
+// Stops the recording that is going on, or asks for a file with the standard
+// save dialog and starts recording to it; a refusal is said in a message box.
+void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& recording);
+
+// Starts recording to `path` (UTF-8), as the entry does once the dialog has
+// given it; the reason in plain words when it could not, or "".
+std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path);
+
+// Puts the recording's state on the trend window and the lamp's tooltip note
+// (shown with the lamp's next state).
+void ShowRecording(Host& host, TrendWindow& trend, const Recording& recording);

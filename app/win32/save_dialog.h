@@ -1,0 +1,17 @@
+#pragma once
+// The standard save dialog, opening in the user's Documents folder with a
+// name stamped with the present local time.
+#include <windows.h>
+
+#include <string>
+
+struct SaveQuestion {
+    const wchar_t* title;       // the dialog's caption
+    const wchar_t* prefix;      // of the proposed name, before the time stamp
+    const wchar_t* extension;   // without the dot
+    const wchar_t* filterName;  // "CSV 文件 (*.csv)"
+    bool confirmOverwrite;      // false when an existing file is appended to
+};
+
+// The path chosen, or "" when the dialog was cancelled.
+std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question);

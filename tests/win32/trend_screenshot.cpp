@@ -1,0 +1,112 @@
+// Saves a picture of the Windows program's trend window with a live chart:
+// an hour of a pack discharging, one reply a second, with the pointer
+// resting on the chart. tools/windows.sh screenshots runs it under Wine.
+//
+//   win32_trend_screenshot OUTPUT.bmp
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/win32/dpi.h"
+#include "app/win32/local_clock.h"
+#include "app/win32/trend_window.h"
+#include "tests/support/decoded_replies.h"
+
+namespace {
+
+// Runs the message loop for a while: Wine hands what was painted to the X
+// server a little later, and the picture is taken from the screen.
+void Pump(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+// The window's rectangle as it is on the screen, as a 24-bit BMP file.
+bool SaveWindow(HWND window, const std::wstring& path) {
+    RECT place;
+    GetWindowRect(window, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // rows bottom up
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) / 4 * 4);
+    header.biSizeImage = rowBytes * static_cast<DWORD>(height);
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    bool written = false;
+    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+        written = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                  std::fwrite(bits, header.biSizeImage, 1, out) == 1;
+        written = std::fclose(out) == 0 && written;
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+    return written;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: win32_trend_screenshot OUTPUT.bmp\n");
+        return 2;
+    }
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                                       ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&classes);
+    TrendWindow trend;
+    trend.Create(nullptr);
+    // 20 May 2026, 14:00 on the local clock.
+    const double start = 1779285600.0 - UtcOffsetSeconds();
+    for (int s = 0; s < 3600; ++s) trend.AddReply(start + s, DecodeWithBuiltInMap(PackDischarging(s)));
+    HWND span = trend.Control(TrendControl::Span);
+    SendMessageW(span, CB_SETCURSEL, 2, 0);  // the last hour
+    SendMessageW(trend.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(span), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(span));
+    trend.ShowRecordingStatus("没有在记录");
+    SetWindowPos(trend.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+    trend.ShowTrend();
+    Pump(200);
+
+    HWND chart = trend.Control(TrendControl::Chart);
+    const Chart geometry = trend.CurrentChart();
+    const UINT dpi = WindowDpi(chart);
+    POINT pointer{Scaled(geometry.left + geometry.width * 2 / 3, dpi), Scaled(geometry.top + geometry.height / 2, dpi)};
+    ClientToScreen(chart, &pointer);
+    SetCursorPos(pointer.x, pointer.y);
+    ScreenToClient(chart, &pointer);
+    SendMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(pointer.x, pointer.y));
+    RedrawWindow(trend.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(1000);
+    if (!SaveWindow(trend.Handle(), argv[1])) {
+        std::fprintf(stderr, "win32_trend_screenshot: cannot write the picture\n");
+        return 1;
+    }
+    return 0;
+}
