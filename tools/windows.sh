@@ -254,8 +254,11 @@ test_all() {
   for locale in zh_CN.UTF-8 en_US.UTF-8; do
     wineserver -k 2>/dev/null || true
     wineserver -w
-    LC_ALL=$locale QAVN_TEST_LOCALE=${locale:0:2} GTEST_FILTER='*SpeaksTheUsersLanguage*' \
-      run_gtest win32_tests win32/ "the locale $locale"
+    # (This machine need not have the locale: bash's warning that it cannot use it goes.)
+    {
+      LC_ALL=$locale QAVN_TEST_LOCALE=${locale:0:2} GTEST_FILTER='*SpeaksTheUsersLanguage*' \
+        run_gtest win32_tests win32/ "the locale $locale"
+    } 2>/dev/null
   done
   wineserver -k 2>/dev/null || true
   wineserver -w

@@ -16,6 +16,7 @@
 #include "app/win32/trend_menu.h"
 #include "control/recording.h"
 #include "tests/support/decoded_replies.h"
+#include "tests/support/language_scope.h"
 #include "tests/win32/main_window_fixture.h"
 
 namespace {
@@ -88,8 +89,11 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     EndMenu();
 }
 
+// The window as a Chinese user sees it.
 class TrendWindowTest : public MainWindowTest {
 protected:
+    LanguageScope chinese_{Language::Chinese};
+
     void SetUp() override {
         FeedLineListeners(host, trend, recording);  // as the program does, before the frame runs its first event
         MainWindowTest::SetUp();
