@@ -134,6 +134,10 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
             [this](const QString& text) { readout_->setText(text.isEmpty() ? Said(Message::ReadoutHint) : text); });
     connect(copy, &QPushButton::clicked, this, &TrendWindow::OnCopyTraffic);
     connect(save, &QPushButton::clicked, this, &TrendWindow::OnSaveTraffic);
+    // The list came out of sight without following the frames: it shows the latest when it comes back.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == kTrafficTab) trafficList_->scrollToBottom();
+    });
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
@@ -185,18 +189,24 @@ void TrendWindow::OnPauseToggled(bool paused) {
     chart_->Refresh();
 }
 
+// A list scrolled to its end follows the new frames; one scrolled back stays.
+// Out of sight nothing scrolls: laying out a hidden list for every frame costs
+// more than the reply itself, and the list is scrolled to its end when shown.
+bool TrendWindow::TrafficFollowsNewFrames() const {
+    const QScrollBar* bar = trafficList_->verticalScrollBar();
+    return trafficList_->isVisible() && bar->value() == bar->maximum();
+}
+
 void TrendWindow::AddSent(std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
-    QScrollBar* bar = trafficList_->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool follow = TrafficFollowsNewFrames();
     traffic_->AddSent(milliseconds + localOffsetSeconds_ * 1000LL, bytes);
-    if (atEnd) trafficList_->scrollToBottom();
+    if (follow) trafficList_->scrollToBottom();
 }
 
 void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict) {
-    QScrollBar* bar = trafficList_->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool follow = TrafficFollowsNewFrames();
     traffic_->AddReceived(milliseconds + localOffsetSeconds_ * 1000LL, bytes, verdict);
-    if (atEnd) trafficList_->scrollToBottom();
+    if (follow) trafficList_->scrollToBottom();
 }
 
 void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
@@ -209,7 +219,9 @@ void TrendWindow::ShowTraffic() { ShowTab(kTrafficTab); }
 
 void TrendWindow::ShowTab(int index) {
     tabs_->setCurrentIndex(index);
+    const bool shown = trafficList_->isVisible();
     show();
+    if (!shown) trafficList_->scrollToBottom();
     raise();
     activateWindow();
 }

@@ -53,6 +53,7 @@ private:
     void OnCopyTraffic();
     void OnSaveTraffic();
     void ShowTab(int index);
+    bool TrafficFollowsNewFrames() const;
 
     TrendData data_;
     ChartView view_;

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +228,35 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), copied);
     EXPECT_THAT(window_.SaveTraffic(folder.filePath("no such folder/traffic.txt")).toStdString(),
                 HasSubstr("请换一个文件夹或文件名再试"));
+}
+
+// The list shows the latest frames whenever it comes into sight, follows new
+// ones while scrolled to its end, and stays where the user scrolled back to.
+TEST_F(TrendWindowTest, TheTrafficListFollowsNewFramesUnlessScrolledBack) {
+    auto* list = window_.findChild<QTreeView*>("trafficList");
+    const auto lastRowShown = [list] {
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        return list->viewport()->rect().intersects(list->visualRect(last));
+    };
+    window_.hide();
+    for (int i = 0; i < 300; ++i) window_.AddSent(1000 + i, kReadAddress1);
+    window_.ShowTraffic();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "reopened, it shows the latest frame";
+
+    window_.AddSent(2000, kReadAddress1);
+    EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "at its end, it follows";
+
+    list->scrollToTop();
+    window_.AddSent(2001, kReadAddress1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "scrolled back, it stays";
+    EXPECT_FALSE(lastRowShown());
+
+    window_.findChild<QTabWidget*>()->setCurrentIndex(0);
+    window_.AddSent(2002, kReadAddress1);
+    window_.findChild<QTabWidget*>()->setCurrentIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "back on its tab, it shows the latest frame";
 }
 
 }  // namespace
