@@ -47,17 +47,29 @@ bool ChecksumMatches(std::span<const std::uint8_t> frame) {
     return crc == frame[n - 2] + 256 * frame[n - 1];  // sent low byte first
 }
 
-// Two capital hexadecimal digits.
-void AppendHexByte(std::string& text, int byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text += kDigits[byte / 16];
-    text += kDigits[byte % 16];
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The texts below are written into the row's own strings: a reply makes 50
+// rows of them, and a temporary for each would double the copying.
+
+// "0x04 0xD2": the register's two bytes as the window shows them.
+void WriteBytesText(std::string& out, int raw) {
+    const char text[] = {'0', 'x', kHexDigits[raw >> 12],       kHexDigits[(raw >> 8) & 15], ' ',
+                         '0', 'x', kHexDigits[(raw >> 4) & 15], kHexDigits[raw & 15]};
+    out.assign(text, sizeof text);
 }
 
-std::string FiveDigits(int raw) {
-    std::string text = DecimalText(raw);
-    if (text.size() < 5) text.insert(0, 5 - text.size(), '0');
-    return text;
+// "0x0003": the register's address.
+void WriteAddressText(std::string& out, int a) {
+    const char text[] = {'0', 'x', '0', '0', kHexDigits[a / 16], kHexDigits[a % 16]};
+    out.assign(text, sizeof text);
+}
+
+// The raw value as five digits, zeros in front: 1234 -> "01234".
+void WriteFiveDigits(std::string& out, int raw) {
+    char text[5];
+    for (int i = 4; i >= 0; --i, raw /= 10) text[i] = static_cast<char>('0' + raw % 10);
+    out.assign(text, sizeof text);
 }
 
 // A unit that names a quantity; the map's "00" (0022H) and "0" (002DH) pad
@@ -94,18 +106,17 @@ double PowerOfTen(int n) {
     return p;
 }
 
-DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view places,
-                     const RegisterTables& tables) {
-    DecodedRow row;
+void DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view places, const RegisterTables& tables,
+               DecodedRow& row) {
     const int r = RegisterAt(frame, a);
     row.raw = static_cast<std::uint16_t>(r);
-    row.title = FiveDigits(r);
+    WriteFiveDigits(row.title, r);
 
-    std::string prefix;     // shown before the value
-    bool negative = false;  // the sign the prefix gives the number
-    int magnitude = r;      // the number the value text spells
-    bool replaced = false;  // the value text is no longer the five-digit raw value
-    std::string value;      // set by the rules that build their own text
+    std::string_view prefix;  // shown before the value
+    bool negative = false;    // the sign the prefix gives the number
+    int magnitude = r;        // the number the value text spells
+    bool replaced = false;    // the value text is no longer the five-digit raw value
+    std::string value;        // set by the rules that build their own text
     switch (a) {
         case kCurrent:
             if (frame[4 + 2 * kFormat] >= 16) {
@@ -170,36 +181,35 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_vie
     const std::optional<int> decimals = PlacesOf(places);
     if (decimals) {
         const bool composite = IsCompositeRule(a);
+        // The number as the value shows it, and as a reading carries it.
         std::string number;
+        std::string plain;
         if (composite) {
             number = std::move(value);
         } else if (*decimals == 0) {
+            plain = DecimalText(magnitude);
             // The raw value keeps its five digits where no rule replaced it.
-            number = replaced ? DecimalText(magnitude) : row.title;
+            number = replaced ? plain : row.title;
         } else {
             number = FixedText(magnitude, *decimals);
+            plain = number;
         }
-        row.value = prefix;
-        *row.value += number;
-        *row.value += unit;
+        std::string& shown = row.value.emplace();
+        shown.reserve(prefix.size() + number.size() + unit.size());
+        shown += prefix;
+        shown += number;
+        shown += unit;
         if (!composite && IsQuantityUnit(unit)) {
             const double n = magnitude / PowerOfTen(*decimals);
-            Reading reading;
+            Reading& reading = row.reading.emplace();
             reading.number = negative ? -n : n;
-            reading.numberText = negative ? "-" : "";
-            reading.numberText += *decimals == 0 ? DecimalText(magnitude) : FixedText(magnitude, *decimals);
+            reading.numberText = negative ? "-" + plain : std::move(plain);
             reading.unit = unit;
-            row.reading = std::move(reading);
         }
     }
-    row.bytes = "0x";
-    AppendHexByte(row.bytes, r / 256);
-    row.bytes += " 0x";
-    AppendHexByte(row.bytes, r % 256);
-    row.address = "0x00";
-    AppendHexByte(row.address, a);
+    WriteBytesText(row.bytes, r);
+    WriteAddressText(row.address, a);
     row.remark = tables.remarks.at(static_cast<size_t>(a));
-    return row;
 }
 
 }  // namespace
@@ -245,7 +255,7 @@ DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTabl
                 places = tables.decimals.at(static_cast<size_t>(a));
                 break;
         }
-        reply.rows[static_cast<size_t>(a)] = DecodeRow(frame, a, places, tables);
+        DecodeRow(frame, a, places, tables, reply.rows[static_cast<size_t>(a)]);
     }
     return reply;
 }
