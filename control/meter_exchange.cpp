@@ -17,7 +17,7 @@ enum class TryResult { Good, Damaged, Exception };
 
 // Collects one frame: an exception reply once its function byte shows it,
 // otherwise `length` bytes. Nothing at all by the deadline is no frame.
-std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, bool& lost) {
+std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, int baudRate, bool& lost) {
     Bytes frame;
     const long long deadline = line.NowMs() + timeoutMs;
     for (;;) {
@@ -29,7 +29,15 @@ std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs
         }
         const long long left = deadline - line.NowMs();
         if (left <= 0) break;
-        if (!line.Receive(frame, static_cast<int>(left))) {
+        // Once the answer has begun, the rest of it takes its time on the wire:
+        // resting that long saves waking for every few bytes. Until the function
+        // code has come, the answer may be a 5-byte exception.
+        if (!frame.empty()) {
+            const size_t certain = frame.size() >= 2 ? wanted : kExceptionLength;
+            const long long restMs = std::min<long long>(WireMs(certain - frame.size(), baudRate), left);
+            if (restMs > 0) line.Rest(static_cast<int>(restMs));
+        }
+        if (!line.Receive(frame, static_cast<int>(deadline - line.NowMs()))) {
             lost = true;
             break;
         }
@@ -77,7 +85,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
         bool lost = false;
         std::optional<Bytes> frame;
         if (line.Send(request))
-            frame = ReceiveFrame(line, length, timeoutMs, lost);
+            frame = ReceiveFrame(line, length, timeoutMs, settings.baudRate, lost);
         else
             lost = true;
         if (lost) {

@@ -13,7 +13,10 @@
 //   `into`; it may return early with nothing. False when the device has gone
 //   away.
 // - Discard drops every byte received and not yet handed out.
-// - NowMs is a steady clock in milliseconds that Receive's waiting advances.
+// - Rest waits `milliseconds` without handing out anything; bytes that arrive
+//   meanwhile are kept for the next Receive.
+// - NowMs is a steady clock in milliseconds that Receive's waiting and Rest
+//   advance.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,5 +27,6 @@ public:
     virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
     virtual bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) = 0;
     virtual void Discard() = 0;
+    virtual void Rest(int milliseconds) = 0;
     virtual long long NowMs() const = 0;
 };

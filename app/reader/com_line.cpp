@@ -77,4 +77,7 @@ bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
 
 void ComLine::Discard() { PurgeComm(handle_, PURGE_RXCLEAR); }
 
+// The driver keeps what arrives meanwhile.
+void ComLine::Rest(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 long long ComLine::NowMs() const { return static_cast<long long>(GetTickCount64()); }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <thread>
 
 #include "link/messages.h"
 
@@ -73,6 +74,9 @@ void QtSerialLine::Discard() {
     port_.readAll();
     port_.clear(QSerialPort::Input);
 }
+
+// The system keeps what arrives meanwhile; Qt reads it at the next Receive.
+void QtSerialLine::Rest(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 long long QtSerialLine::NowMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

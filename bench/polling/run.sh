@@ -4,7 +4,8 @@
 # (modbus_master_poll), each for SECONDS (default 30) at one read every
 # 0.05 s, each against a meter_sim of its own. The meter sends at the line's
 # pace (9.1 ms for a whole reply at 115200 bit/s), as a real one does.
-# Prints a short report.
+# Prints a short report, then the console reader's (bench/reader_poll/run.sh,
+# with a plain master run of its own to compare with).
 #
 #   bench/polling/run.sh [SECONDS]
 #
@@ -59,3 +60,7 @@ BEGIN {
   printf "libmodbus master: %d ticks, %d good, %.1f us CPU per good reply\n", mticks, mgood, mcpu
   printf "ratio:          the program spends %.1f times the CPU of the plain master per reply\n", (mcpu > 0 ? cpu / mcpu : 0)
 }'
+
+echo
+echo "The console reader, polling the same way:"
+bench/reader_poll/run.sh "$seconds"

@@ -111,6 +111,32 @@ TEST(ReadRegisters, FramesAReplyThatArrivesAFewBytesAtATime) {
     EXPECT_EQ(outcome.frame, Good());
 }
 
+// Waking for every few bytes of a reply costs more than the reply itself:
+// once it has begun, the rest of it is waited for as long as it takes on the
+// wire, but never past what may still be an exception's five bytes.
+TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
+    const struct {
+        const char* what;
+        Bytes answer;
+        int chunk;
+        std::vector<int> rests;
+    } cases[] = {
+        // 98 of 105 bytes to come: 102 ms at 9600 bit/s, and they have all come.
+        {"a reply, 7 bytes first", Good(), 7, {102}},
+        // After one byte, four more may end it (an exception): 4 ms; then 99 bytes, 103 ms.
+        {"a reply, 1 byte first", Good(), 1, {4, 103}},
+        {"an exception, 1 byte first", ReadException(), 1, {4}},
+    };
+    for (const auto& c : cases) {
+        FakeSerialLine line;
+        line.chunk = c.chunk;
+        line.answers = {c.answer};
+        const ExchangeOutcome outcome = ReadRegisters(line, ExchangeSettings{1, 9600, 0});
+        EXPECT_EQ(outcome.frame, c.answer) << c.what;
+        EXPECT_EQ(line.rests, c.rests) << c.what;
+    }
+}
+
 TEST(ReadRegisters, DropsBytesLeftOnTheLineBeforeItAsks) {
     FakeSerialLine line;
     line.pending = {0x01, 0x03, 0x64};  // the start of some earlier, unfinished reply

@@ -1,6 +1,7 @@
 #include "tests/fakes/fake_serial_line.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // What a byte takes on the wire, roughly, so that time moves as bytes arrive.
@@ -23,7 +24,8 @@ bool FakeSerialLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
         now += timeoutMs;
         return true;
     }
-    const size_t n = chunk > 0 ? std::min(pending.size(), static_cast<size_t>(chunk)) : pending.size();
+    const long long arrived = chunk + std::exchange(arrivedWhileResting, 0);
+    const size_t n = chunk > 0 ? std::min(pending.size(), static_cast<size_t>(arrived)) : pending.size();
     into.insert(into.end(), pending.begin(), pending.begin() + static_cast<long>(n));
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(n));
     now += std::min<long long>(timeoutMs, kByteMs * static_cast<long long>(n));

@@ -1,7 +1,9 @@
 #pragma once
 // In-memory blocking line with a meter scripted by the test: each request
 // sent takes the next answer from `answers` (none left: silence). Time passes
-// only while Receive waits: the whole timeout when nothing is pending.
+// only while Receive waits (the whole timeout when nothing is pending) and
+// while the caller rests. With `chunk` set, bytes arrive one a millisecond: a
+// Receive hands out `chunk` of them, plus one for each millisecond rested.
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -14,6 +16,11 @@ public:
     bool Send(std::span<const std::uint8_t> bytes) override;
     bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
     void Discard() override { pending.clear(); }
+    void Rest(int milliseconds) override {
+        rests.push_back(milliseconds);
+        now += milliseconds;
+        arrivedWhileResting += milliseconds;
+    }
     long long NowMs() const override { return now; }
 
     std::deque<Bytes> answers;  // one per request; an empty one is silence
@@ -22,4 +29,6 @@ public:
     bool lost = false;          // the device has gone away
     long long now = 0;
     std::vector<Bytes> sent;
+    std::vector<int> rests;  // every Rest, in order
+    long long arrivedWhileResting = 0;
 };
