@@ -7,7 +7,7 @@
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"
 #include "control/host.h"
-#include "control/recording.h"
+#include "control/shown_recording.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void FeedLineListeners(Host& host, QtWindow& window, Recording& recording) {
     host.listeners.shown = [&host, &window, &recording, &trend](TimePoint at, const DecodedReply& reply) {
         trend.AddReply(static_cast<double>(MillisecondsOf(at)) / 1000.0, reply);
         if (!IsRecording(recording)) return;
-        RecordReply(recording, LocalTimeOf(at), reply);
-        ShowRecording(host, window, recording);
+        RecordShownReply(host, recording, LocalTimeOf(at), reply);
+        ShowRecording(window, recording);
     };
 }

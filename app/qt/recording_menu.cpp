@@ -11,10 +11,7 @@
 #include "app/qt/text.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"
-#include "control/connection.h"
-#include "control/host.h"
-#include "control/reading_csv.h"
-#include "control/recording.h"
+#include "control/shown_recording.h"
 
 namespace {
 
@@ -32,9 +29,8 @@ QString AskForFile(QWidget* parent) {
 
 void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {
     if (IsRecording(recording)) {
-        StopRecording(recording);
-        ShowRecording(host, window, recording);
-        ShowLampState(host);
+        StopShownRecording(host, recording);
+        ShowRecording(window, recording);
         return;
     }
     const QString path = AskForFile(&TrendWindowOf(window));
@@ -48,20 +44,16 @@ void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {
 void BindRecordAction(QtWindow& window, Host& host, Recording& recording, QObject& bindings) {
     QObject::connect(&RecordAction(window), &QAction::triggered, &bindings,
                      [&window, &host, &recording] { OnRecordTriggered(window, host, recording); });
-    ShowRecording(host, window, recording);
+    ShowRecording(window, recording);
 }
 
 std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path) {
-    const LinkState& link = host.link;
-    const std::string reason =
-        StartRecording(recording, path, CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable}));
-    ShowRecording(host, window, recording);
-    ShowLampState(host);
+    std::string reason = StartShownRecording(host, recording, path);
+    ShowRecording(window, recording);
     return reason;
 }
 
-void ShowRecording(Host& host, QtWindow& window, const Recording& recording) {
-    host.link.recordingNote = RecordingNote(recording);
+void ShowRecording(QtWindow& window, const Recording& recording) {
     RecordAction(window).setText(ToQString(RecordActionCaption(recording)));
     TrendWindowOf(window).ShowRecordingStatus(ToQString(RecordingStatus(recording)));
 }

@@ -18,6 +18,5 @@ void BindRecordAction(QtWindow& window, Host& host, Recording& recording, QObjec
 // it; the reason in plain words when it could not, or "".
 std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path);
 
-// Puts the recording's state on the entry, the trend window and the note of
-// the lamp's tooltip (shown with the lamp's next state).
-void ShowRecording(Host& host, QtWindow& window, const Recording& recording);
+// Puts the recording's state on the entry and the trend window.
+void ShowRecording(QtWindow& window, const Recording& recording);

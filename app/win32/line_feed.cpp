@@ -6,7 +6,7 @@
 #include "app/win32/recording_menu.h"
 #include "app/win32/trend_window.h"
 #include "control/host.h"
-#include "control/recording.h"
+#include "control/shown_recording.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void FeedLineListeners(Host& host, TrendWindow& trend, Recording& recording) {
     host.listeners.shown = [&host, &recording, &trend](TimePoint at, const DecodedReply& reply) {
         trend.AddReply(static_cast<double>(MillisecondsOf(at)) / 1000.0, reply);
         if (!IsRecording(recording)) return;
-        RecordReply(recording, LocalTimeOf(at), reply);
-        ShowRecording(host, trend, recording);
+        RecordShownReply(host, recording, LocalTimeOf(at), reply);
+        ShowRecording(trend, recording);
     };
 }

@@ -3,17 +3,13 @@
 #include "app/win32/save_dialog.h"
 #include "app/win32/trend_window.h"
 #include "app/win32/wide_text.h"
-#include "control/connection.h"
-#include "control/host.h"
-#include "control/reading_csv.h"
-#include "control/recording.h"
+#include "control/shown_recording.h"
 #include "link/messages.h"
 
 void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& recording) {
     if (IsRecording(recording)) {
-        StopRecording(recording);
-        ShowRecording(host, trend, recording);
-        ShowLampState(host);
+        StopShownRecording(host, recording);
+        ShowRecording(trend, recording);
         return;
     }
     // An existing recording of this meter is appended to, so no question about overwriting it.
@@ -27,15 +23,11 @@ void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& reco
 }
 
 std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path) {
-    const LinkState& link = host.link;
-    const std::string reason =
-        StartRecording(recording, path, CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable}));
-    ShowRecording(host, trend, recording);
-    ShowLampState(host);
+    std::string reason = StartShownRecording(host, recording, path);
+    ShowRecording(trend, recording);
     return reason;
 }
 
-void ShowRecording(Host& host, TrendWindow& trend, const Recording& recording) {
-    host.link.recordingNote = RecordingNote(recording);
+void ShowRecording(TrendWindow& trend, const Recording& recording) {
     trend.ShowRecordingStatus(RecordingStatus(recording));
 }

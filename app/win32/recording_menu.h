@@ -18,6 +18,5 @@ void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& reco
 // given it; the reason in plain words when it could not, or "".
 std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path);
 
-// Puts the recording's state on the trend window and the lamp's tooltip note
-// (shown with the lamp's next state).
-void ShowRecording(Host& host, TrendWindow& trend, const Recording& recording);
+// Puts the recording's state on the trend window.
+void ShowRecording(TrendWindow& trend, const Recording& recording);

@@ -78,7 +78,7 @@ LRESULT CALLBACK FrameWithMenu(HWND frame, UINT message, WPARAM wParam, LPARAM l
 
 void InstallTrendWindow(HWND frame, TrendParts& parts) {
     parts.trend.Create(frame);
-    ShowRecording(parts.host, parts.trend, parts.recording);
+    ShowRecording(parts.trend, parts.recording);
     SetWindowSubclass(frame, FrameWithMenu, kSubclassId, reinterpret_cast<DWORD_PTR>(&parts));
 }
 

@@ -36,6 +36,7 @@
 #include "link/request_frames.h"
 #include "registers/reply_decoding.h"
 #include "registers/register_map.h"
+#include "tests/win32/window_picture.h"
 
 namespace {
 
@@ -367,46 +368,6 @@ void Session(const Target& target, const std::wstring& tracePath, int port) {
         Check(reached, std::string("an edit opened by ") + way.name + " reaches the meter and is read back",
               list.Cell(kEditedRegister, 0));
     }
-}
-
-// The window's rectangle as it is on the screen, as a 24-bit BMP file.
-bool SaveWindow(HWND frame, const std::wstring& path) {
-    RECT place;
-    GetWindowRect(frame, &place);
-    const int width = place.right - place.left;
-    const int height = place.bottom - place.top;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;  // rows bottom up
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) / 4 * 4);
-    header.biSizeImage = rowBytes * static_cast<DWORD>(height);
-    HDC screen = GetDC(nullptr);
-    HDC copy = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap =
-        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
-    GdiFlush();
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    bool written = false;
-    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
-        written = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&header, sizeof header, 1, out) == 1 &&
-                  std::fwrite(bits, header.biSizeImage, 1, out) == 1;
-        written = std::fclose(out) == 0 && written;
-    }
-    SelectObject(copy, old);
-    DeleteObject(bitmap);
-    DeleteDC(copy);
-    ReleaseDC(nullptr, screen);
-    return written;
 }
 
 void Shot(const Target& target, int port, const std::wstring& path) {

@@ -1,0 +1,32 @@
+#include "control/shown_recording.h"
+
+#include "control/connection.h"
+#include "control/reading_csv.h"
+
+namespace {
+
+// The lamp's tooltip says it from its next state on.
+void NoteRecording(Host& host, const Recording& recording) { host.link.recordingNote = RecordingNote(recording); }
+
+}  // namespace
+
+std::string StartShownRecording(Host& host, Recording& recording, const std::string& path) {
+    const LinkState& link = host.link;
+    std::string reason =
+        StartRecording(recording, path, CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable}));
+    NoteRecording(host, recording);
+    ShowLampState(host);
+    return reason;
+}
+
+void StopShownRecording(Host& host, Recording& recording) {
+    StopRecording(recording);
+    NoteRecording(host, recording);
+    ShowLampState(host);
+}
+
+void RecordShownReply(Host& host, Recording& recording, const LocalTime& time, const DecodedReply& reply) {
+    if (!IsRecording(recording)) return;
+    RecordReply(recording, time, reply);
+    NoteRecording(host, recording);
+}
