@@ -35,13 +35,16 @@ TEST(ShownRecording, TheLampSaysItRecordsFromStartToStop) {
 
     StopShownRecording(t.host, recording);
     EXPECT_EQ(tip().find("Recording"), std::string::npos) << tip();
-    std::ifstream file(path, std::ios::binary);
     std::stringstream text;
-    text << file.rdbuf();
+    {
+        std::ifstream file(path, std::ios::binary);
+        text << file.rdbuf();
+    }  // closed before its folder goes: Windows removes no open file
     const LinkState& link = t.link();
     EXPECT_EQ(text.str().find(CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable})), 3u)
         << "after the byte order mark";
-    fs::remove_all(folder);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 }  // namespace
