@@ -267,11 +267,17 @@ void ShowLampState(Host& host) {
         text = Say(Message::LampWaiting, {{"port", link.lineName}});
     }
     if (!link.lineProblem.empty()) text += (text.empty() ? "" : "\n") + link.lineProblem;
+    // Each further line is appended, not built as "\n" + text: g++ 12 warns
+    // falsely (-Wrestrict) about that form in optimised builds.
+    const auto line = [&text](const std::string& more) {
+        text += '\n';
+        text += more;
+    };
     if (!connectNext && link.reconnectedAt) {
-        text += "\n" + Say(Message::LampReconnected, {{"time", ClockText(*link.reconnectedAt)}});
+        line(Say(Message::LampReconnected, {{"time", ClockText(*link.reconnectedAt)}}));
     }
-    if (!link.settingsProblem.empty()) text += "\n" + link.settingsProblem;
-    if (!link.recordingNote.empty()) text += "\n" + link.recordingNote;
-    text += "\n" + Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}});
+    if (!link.settingsProblem.empty()) line(link.settingsProblem);
+    if (!link.recordingNote.empty()) line(link.recordingNote);
+    line(Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}}));
     host.window.SetToolTip(control::kLamp, text);
 }

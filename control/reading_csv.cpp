@@ -8,8 +8,6 @@
 
 namespace {
 
-std::string TwoDigits(int n) { return n < 10 ? "0" + DecimalText(n) : DecimalText(n); }
-
 // RFC 4180: a field with a comma, a quote or a line break goes in quotes,
 // its quotes doubled.
 std::string CsvField(std::string_view text) {
@@ -34,13 +32,13 @@ DecodedReply ZeroReply(const RegisterTables& tables) {
 }  // namespace
 
 std::string IsoTimeText(const LocalTime& t) {
-    std::string text = DecimalText(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day) + "T" +
-                       TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second) + ".";
+    std::string text = DecimalText(t.year) + "-" + TwoDigitText(t.month) + "-" + TwoDigitText(t.day) + "T" +
+                       TwoDigitText(t.hour) + ":" + TwoDigitText(t.minute) + ":" + TwoDigitText(t.second) + ".";
     const std::string ms = DecimalText(t.millisecond);
     text += std::string(3 - ms.size(), '0') + ms;
     const int offset = std::abs(t.utcOffsetMinutes);
     text += t.utcOffsetMinutes < 0 ? "-" : "+";
-    text += TwoDigits(offset / 60) + ":" + TwoDigits(offset % 60);
+    text += TwoDigitText(offset / 60) + ":" + TwoDigitText(offset % 60);
     return text;
 }
 
@@ -70,7 +68,8 @@ std::string CsvHeader(const RegisterTables& tables) {
         const DecodedRow& row = reply.rows[static_cast<size_t>(a)];
         std::string title = RegisterAddressName(a) + " " + RegisterName(row.remark);
         if (row.reading) title += " (" + std::string(row.reading->unit) + ")";
-        line += "," + CsvField(title);
+        line += ',';
+        line += CsvField(title);
     }
     return line + "\r\n";
 }

@@ -42,7 +42,10 @@ std::string RegisterName(int address, std::string_view remark) {
     if (remark.substr(0, name.size()) == name) remark.remove_prefix(name.size());
     while (!remark.empty() && remark.front() == ' ') remark.remove_prefix(1);
     const std::string_view words = remark.substr(0, std::min(remark.find(' '), remark.find("，")));
-    if (!words.empty()) name += " " + std::string(words);
+    if (!words.empty()) {
+        name += ' ';
+        name += words;
+    }
     return name;
 }
 

@@ -5,12 +5,10 @@
 
 namespace {
 
-std::string TwoDigits(long long n) { return n < 10 ? "0" + DecimalText(n) : DecimalText(n); }
-
 // "01:02:05"; hours go past 99 on a long run rather than wrap.
 std::string ElapsedText(long long ms) {
     const long long s = ms / 1000;
-    return TwoDigits(s / 3600) + ":" + TwoDigits(s / 60 % 60) + ":" + TwoDigits(s % 60);
+    return TwoDigitText(s / 3600) + ":" + TwoDigitText(s / 60 % 60) + ":" + TwoDigitText(s % 60);
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ std::string DecimalText(long long value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string TwoDigitText(long long value) {
+    std::string text = DecimalText(value);
+    if (value >= 0 && value < 10) text.insert(text.begin(), '0');
+    return text;
+}
+
 std::string HexText(unsigned long long value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);

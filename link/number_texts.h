@@ -7,6 +7,8 @@
 
 // "-12", "0", "65535": no leading zeros, no grouping.
 std::string DecimalText(long long value);
+// At least two digits, a zero in front of one: 7 -> "07", 12 -> "12", 123 -> "123".
+std::string TwoDigitText(long long value);
 // Capital hexadecimal digits without leading zeros or "0x": 255 -> "FF".
 std::string HexText(unsigned long long value);
 // m / 10^decimals with exactly `decimals` digits after ".", at least one

@@ -27,6 +27,13 @@ TEST(NumberTexts, FixedTextPadsWithZerosBeforeThePoint) {
     for (const Case& c : cases) EXPECT_EQ(FixedText(c.m, c.n), c.text) << c.m << " with " << c.n;
 }
 
+TEST(NumberTexts, TwoDigitTextPadsOneDigitOnly) {
+    EXPECT_EQ(TwoDigitText(0), "00");
+    EXPECT_EQ(TwoDigitText(7), "07");
+    EXPECT_EQ(TwoDigitText(12), "12");
+    EXPECT_EQ(TwoDigitText(123), "123") << "hours of a long run go past 99";
+}
+
 TEST(NumberTexts, IntegerOfTextAcceptsOnlyAnOptionalMinusAndDigits) {
     EXPECT_EQ(IntegerOfText(""), 0);
     EXPECT_EQ(IntegerOfText("   "), 0);
