@@ -40,9 +40,12 @@ void AddReplyToAFullDay(benchmark::State& state) {
         AddReply(data, seconds++, Replies()[next++ % Replies().size()]);
         benchmark::DoNotOptimize(data.series[3].samples.back());
     }
-    size_t samples = 0;
-    for (const TrendSeries& series : data.series) samples += series.samples.size();
-    state.counters["MiB kept"] = static_cast<double>(samples * sizeof(TrendSample)) / (1 << 20);
+    size_t bytes = 0;  // the samples and the extremes of their blocks
+    for (const TrendSeries& series : data.series) {
+        bytes += series.samples.size() * sizeof(TrendSample);
+        for (const std::vector<Extremes>& level : series.extremes.levels) bytes += level.size() * sizeof(Extremes);
+    }
+    state.counters["MiB kept"] = static_cast<double>(bytes) / (1 << 20);
 }
 
 void ChartOfAFullDay(benchmark::State& state) {

@@ -79,24 +79,35 @@ TimeRange VisibleTimes(const TrendData& data, const ChartView& view) {
     return {from, to};
 }
 
-std::vector<ColumnExtent> ColumnExtents(std::span<const TrendSample> samples, TimeRange time, int width) {
+std::vector<ColumnExtent> ColumnExtents(const TrendSeries& series, TimeRange time, int width) {
     std::vector<ColumnExtent> columns;
     if (width <= 0) return columns;
+    const std::span<const TrendSample> samples = series.samples;
+    const std::span<const TrendSample> window = InWindow(samples, time);
     const double perSecond = width / (time.to - time.from);
-    for (const TrendSample& sample : InWindow(samples, time)) {
-        const int column = std::min(static_cast<int>((sample.seconds - time.from) * perSecond), width - 1);
-        if (columns.empty() || columns.back().column != column) {
-            columns.push_back({column, sample.value, sample.value, true});
-            continue;
+    const auto columnOf = [&](size_t i) {
+        return std::min(static_cast<int>((samples[i].seconds - time.from) * perSecond), width - 1);
+    };
+    const size_t end = static_cast<size_t>(window.data() - samples.data()) + window.size();
+    for (size_t first = end - window.size(); first < end;) {
+        const int column = columnOf(first);
+        // The column's last sample: galloping, then halving, since a column of a
+        // day's readings holds a hundred of them and one of ten minutes one.
+        size_t inside = first;  // known to be in the column
+        size_t step = 1;
+        while (inside + step < end && columnOf(inside + step) == column) {
+            inside += step;
+            step *= 2;
         }
-        ColumnExtent& extent = columns.back();
-        if (sample.value < extent.min) {
-            extent.min = sample.value;
-            extent.minFirst = false;
-        } else if (sample.value > extent.max) {
-            extent.max = sample.value;
-            extent.minFirst = true;
+        size_t outside = std::min(inside + step, end);  // end, or known to be past the column
+        while (outside - inside > 1) {
+            const size_t middle = inside + (outside - inside) / 2;
+            (columnOf(middle) == column ? inside : outside) = middle;
         }
+        const Extremes extremes = ExtremesOf(series.extremes, samples, static_cast<std::uint32_t>(first),
+                                             static_cast<std::uint32_t>(outside));
+        columns.push_back({column, extremes.min, extremes.max, extremes.minAt <= extremes.maxAt});
+        first = outside;
     }
     return columns;
 }
@@ -115,7 +126,7 @@ Chart ComputeChart(const TrendData& data, const ChartView& view, int width, int 
         const auto axis = std::find_if(chart.axes.begin(), chart.axes.end(),
                                        [&](const ValueAxis& a) { return a.unit == series.unit; });
         DrawnSeries drawn{static_cast<int>(address), static_cast<size_t>(axis - chart.axes.begin()),
-                          ColumnExtents(series.samples, chart.time, chart.width)};
+                          ColumnExtents(series, chart.time, chart.width)};
         if (axis == chart.axes.end()) {
             chart.axes.push_back({series.unit, {}});
             ranges.emplace_back();

@@ -55,7 +55,7 @@ struct ColumnExtent {
 // Column c of `width` holds the samples with from + c * w <= t < from + (c + 1) * w,
 // w = (to - from) / width; a sample at exactly `to` goes into the last column.
 // Columns without samples are left out; the rest come left to right.
-std::vector<ColumnExtent> ColumnExtents(std::span<const TrendSample> samples, TimeRange time, int width);
+std::vector<ColumnExtent> ColumnExtents(const TrendSeries& series, TimeRange time, int width);
 
 struct ValueAxis {
     std::string unit;

@@ -12,6 +12,11 @@ int DecimalsOf(const std::string& numberText) {
 
 }  // namespace
 
+void AppendSample(TrendSeries& series, double seconds, double value) {
+    AddSample(series.extremes, static_cast<std::uint32_t>(series.samples.size()), value);
+    series.samples.push_back({seconds, value});
+}
+
 void AddReply(TrendData& data, double seconds, const DecodedReply& reply) {
     if (data.empty) {
         data.firstSeconds = seconds;
@@ -25,7 +30,7 @@ void AddReply(TrendData& data, double seconds, const DecodedReply& reply) {
         if (!reading) continue;
         TrendSeries& series = data.series[address];
         if (series.samples.empty()) series.name = RegisterName(static_cast<int>(address), reply.rows[address].remark);
-        series.samples.push_back({seconds, reading->number});
+        AppendSample(series, seconds, reading->number);
         if (series.unit != reading->unit) series.unit = reading->unit;
         series.decimals = DecimalsOf(reading->numberText);
     }

@@ -6,16 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "control/sample_extremes.h"
+#include "control/trend_sample.h"
 #include "registers/register_map.h"
 #include "registers/reply_decoding.h"
 
-struct TrendSample {
-    double seconds = 0;
-    double value = 0;
-};
-
 struct TrendSeries {
     std::vector<TrendSample> samples;  // oldest first, times never decreasing
+    SampleExtremes extremes;           // of blocks of the samples, for the chart's columns
     std::string name;                  // "0003H 当前电压值", from the register map's remark
     std::string unit;                  // of the latest reading
     int decimals = 0;                  // digits after the point in the latest reading's text
@@ -28,6 +26,9 @@ struct TrendData {
     double firstSeconds = 0;  // of the oldest reply kept; meaningful once not empty
     double lastSeconds = 0;   // of the newest reply
 };
+
+// Appends one sample; `seconds` is not before the last sample's.
+void AppendSample(TrendSeries& series, double seconds, double value);
 
 // Appends the reading of every numeric row of the reply at time `seconds`.
 // A time earlier than the newest one (the clock stepped back) counts as the

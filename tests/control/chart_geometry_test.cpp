@@ -41,6 +41,12 @@ std::vector<std::string> Units(const Chart& chart) {
 
 // --- per-pixel-column min and max ---
 
+TrendSeries SeriesOf(const std::vector<TrendSample>& samples) {
+    TrendSeries series;
+    for (const TrendSample& sample : samples) AppendSample(series, sample.seconds, sample.value);
+    return series;
+}
+
 // Every sample's column, then the extremes of each column by brute force.
 std::vector<ColumnExtent> NaiveExtents(const std::vector<TrendSample>& samples, TimeRange time, int width) {
     struct Extremes {
@@ -83,7 +89,7 @@ TEST(ColumnExtents, AreTheMinAndMaxOfTheReadingsInEachPixelColumn) {
         if (to - from < 1) to = from + 1;
         const TimeRange time{from, to};
         for (int width : {1, 7, 800, 1920}) {
-            EXPECT_EQ(ColumnExtents(samples, time, width), NaiveExtents(samples, time, width))
+            EXPECT_EQ(ColumnExtents(SeriesOf(samples), time, width), NaiveExtents(samples, time, width))
                 << "round " << round << ", width " << width;
         }
     }
@@ -91,16 +97,16 @@ TEST(ColumnExtents, AreTheMinAndMaxOfTheReadingsInEachPixelColumn) {
 
 TEST(ColumnExtents, PutsAReadingAtTheRightEdgeIntoTheLastColumnAndLeavesOutsideOnesOut) {
     const std::vector<TrendSample> samples{{9, 1}, {10, 2}, {15, 3}, {20, 4}, {21, 5}};
-    EXPECT_THAT(ColumnExtents(samples, {10, 20}, 10),
+    EXPECT_THAT(ColumnExtents(SeriesOf(samples), {10, 20}, 10),
                 ElementsAre(FieldsAre(0, 2, 2, true), FieldsAre(5, 3, 3, true), FieldsAre(9, 4, 4, true)));
-    EXPECT_THAT(ColumnExtents(samples, {10, 20}, 0), IsEmpty());
+    EXPECT_THAT(ColumnExtents(SeriesOf(samples), {10, 20}, 0), IsEmpty());
 }
 
 TEST(ColumnExtents, SaysWhetherTheMinimumOrTheMaximumCameFirst) {
     const std::vector<TrendSample> falling{{0, 5}, {0.1, 7}, {0.2, 3}};
     const std::vector<TrendSample> rising{{0, 5}, {0.1, 3}, {0.2, 7}};
-    EXPECT_THAT(ColumnExtents(falling, {0, 10}, 10), ElementsAre(FieldsAre(0, 3, 7, false)));
-    EXPECT_THAT(ColumnExtents(rising, {0, 10}, 10), ElementsAre(FieldsAre(0, 3, 7, true)));
+    EXPECT_THAT(ColumnExtents(SeriesOf(falling), {0, 10}, 10), ElementsAre(FieldsAre(0, 3, 7, false)));
+    EXPECT_THAT(ColumnExtents(SeriesOf(rising), {0, 10}, 10), ElementsAre(FieldsAre(0, 3, 7, true)));
 }
 
 // --- the time window and the pause ---
