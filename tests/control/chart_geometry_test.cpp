@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/chart_parts.h"
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -21,22 +23,10 @@ void Fill(TrendData& data, int address, const char* unit, double from, double to
     TrendSeries& series = data.series[static_cast<size_t>(address)];
     series.unit = unit;
     series.decimals = 2;
-    for (double t = from; t <= to; ++t) series.samples.push_back({t, static_cast<double>(value(t))});
+    for (double t = from; t <= to; ++t) AppendSample(series, t, static_cast<double>(value(t)));
     data.firstSeconds = data.empty ? from : std::min(data.firstSeconds, from);
     data.lastSeconds = data.empty ? to : std::max(data.lastSeconds, to);
     data.empty = false;
-}
-
-std::vector<int> Addresses(const Chart& chart) {
-    std::vector<int> addresses;
-    for (const DrawnSeries& series : chart.series) addresses.push_back(series.address);
-    return addresses;
-}
-
-std::vector<std::string> Units(const Chart& chart) {
-    std::vector<std::string> units;
-    for (const ValueAxis& axis : chart.axes) units.push_back(axis.unit);
-    return units;
 }
 
 // --- per-pixel-column min and max ---

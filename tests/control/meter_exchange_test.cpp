@@ -9,11 +9,11 @@
 #include "link/request_frames.h"
 #include "link/response_timeout.h"
 #include "tests/fakes/fake_serial_line.h"
+#include "tests/support/frames.h"
 #include "tests/support/replies.h"
 
 namespace {
 
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
 const Bytes kWrite100ToRegister4{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
 
 Bytes WithChecksum(Bytes frame) {
@@ -59,7 +59,7 @@ TEST_P(ReadRegistersTest, GivesTheVerdictOfItsTries) {
 
     EXPECT_EQ(outcome.status, c.status);
     ASSERT_EQ(line.sent.size(), static_cast<size_t>(c.sends));
-    for (const Bytes& request : line.sent) EXPECT_EQ(request, kReadAddress1);
+    for (const Bytes& request : line.sent) EXPECT_EQ(request, kReadRequestAddress1);
     EXPECT_EQ(outcome.counts.unanswered, c.counts.unanswered);
     EXPECT_EQ(outcome.counts.damaged, c.counts.damaged);
     EXPECT_EQ(outcome.counts.refused, c.counts.refused);
@@ -211,9 +211,9 @@ TEST(WriteWithReadBack, ReadsTheTableBeforeAndAfterTheWrite) {
     EXPECT_EQ(result.before, ReadReply(before));
     EXPECT_EQ(result.after, ReadReply(after));
     ASSERT_EQ(line.sent.size(), 3u);
-    EXPECT_EQ(line.sent[0], kReadAddress1);
+    EXPECT_EQ(line.sent[0], kReadRequestAddress1);
     EXPECT_EQ(line.sent[1], Echo(1, 9, 1200));
-    EXPECT_EQ(line.sent[2], kReadAddress1);
+    EXPECT_EQ(line.sent[2], kReadRequestAddress1);
 }
 
 TEST(WriteWithReadBack, ReadsBackAtTheNewAddressAfterWritingRegister0) {

@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "registers/register_map.h"
+#include "tests/support/decoded_replies.h"
 #include "tests/support/replies.h"
 
 namespace {
-
-struct MapTables {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
 
 // Fields of one CSV line as RFC 4180 reads them, quotes taken off.
 std::vector<std::string> CsvFields(std::string line) {
@@ -72,7 +66,7 @@ TEST(RegisterName, KeepsTheNameAloneFromTheRemark) {
 }
 
 TEST(CsvHeader, NamesTheTimeThenEachRegisterByAddressWithTheUnitOfNumbers) {
-    MapTables map;
+    BuiltInMap map;
     const std::string header = CsvHeader(map.tables);
     const std::vector<std::string> fields = CsvFields(header);
     ASSERT_EQ(fields.size(), 51u);
@@ -92,7 +86,7 @@ TEST(CsvHeader, NamesTheTimeThenEachRegisterByAddressWithTheUnitOfNumbers) {
 }
 
 TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
-    MapTables map;
+    BuiltInMap map;
     Registers registers = PackInUse();
     registers[0x02] = 0x1212;     // current discharging: negative, 2 places
     registers[0x05] = 4096 + 53;  // -5.3 ℃
@@ -111,7 +105,7 @@ TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
 }
 
 TEST(CsvLine, LeavesANumberColumnEmptyWhenTheReplysDecimalPlacesAreOutOfRange) {
-    MapTables map;
+    BuiltInMap map;
     Registers registers = PackInUse();
     registers[0x02] = 0x0712;  // voltage with 7 decimal places: the window shows no value
     const std::vector<std::string> fields = CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map.tables)));

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct MapTables {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
-
 const std::string kBom(kUtf8ByteOrderMark);
 
 std::string FileText(const fs::path& path) {
@@ -47,7 +40,7 @@ protected:
 
     std::string Path(const char* name) const { return (folder_ / name).string(); }
 
-    const std::string header_ = CsvHeader(MapTables().tables);
+    const std::string header_ = CsvHeader(BuiltInMap().tables);
     const DecodedReply first_ = DecodeWithBuiltInMap(PackDischarging(0));
     const DecodedReply second_ = DecodeWithBuiltInMap(PackDischarging(60));
     const LocalTime at1_{2026, 12, 13, 22, 14, 50, 123, 60};

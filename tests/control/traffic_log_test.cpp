@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/frames.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/replies.h"
 
 namespace {
 
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-const Bytes kException2{
-    0x01,        // slave address
-    0x83,        // function 3 with the exception bit
-    0x02,        // illegal data address
-    0xC0, 0xF1,  // CRC, low byte first
-};
 const std::string kPassword = "pwd=3851";
 
 // The verdicts as a Chinese user reads them.
@@ -40,15 +34,16 @@ TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
         ReplyVerdict verdict;  // of received frames
         const char* text;
     } cases[] = {
-        {"read request", TrafficDirection::Sent, kReadAddress1, {}, "请求"},
+        {"read request", TrafficDirection::Sent, kReadRequestAddress1, {}, "请求"},
         {"password", TrafficDirection::Sent, passwordBytes, {}, "文本命令"},
-        {"request with a broken checksum", TrafficDirection::Sent, Damaged(kReadAddress1), {}, "文本命令"},
+        {"request with a broken checksum", TrafficDirection::Sent, Damaged(kReadRequestAddress1), {}, "文本命令"},
         {"good reply", TrafficDirection::Received, reply, ReplyVerdict::Good, "正常应答"},
         {"damaged reply", TrafficDirection::Received, Damaged(reply), ReplyVerdict::Damaged, "校验错误"},
         {"foreign reply", TrafficDirection::Received, ReadReply(PackInUse(), 2), ReplyVerdict::ForeignAddress,
          "地址不符"},
         {"wrong function", TrafficDirection::Received, reply, ReplyVerdict::WrongFunction, "功能码或长度不符"},
-        {"exception", TrafficDirection::Received, kException2, ReplyVerdict::Exception, "异常应答（代码 02）"},
+        {"exception", TrafficDirection::Received, kIllegalAddressException, ReplyVerdict::Exception,
+         "异常应答（代码 02）"},
     };
     for (const auto& c : cases) {
         TrafficLog log;
@@ -66,11 +61,11 @@ TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
 
 TEST_F(TrafficLogTest, MarksOnlyAnUnansweredRequest) {
     TrafficLog log;
-    AddSent(log, 0, kReadAddress1);
+    AddSent(log, 0, kReadRequestAddress1);
     MarkUnanswered(log);
     EXPECT_EQ(VerdictText(log.back()), "无应答（超时）");
 
-    AddSent(log, 1000, kReadAddress1);
+    AddSent(log, 1000, kReadRequestAddress1);
     AddReceived(log, 1100, Damaged(ReadReply(PackInUse())), ReplyVerdict::Damaged);
     MarkUnanswered(log);  // the reply came, damaged
     EXPECT_EQ(VerdictText(log[1]), "请求");
@@ -83,11 +78,11 @@ TEST_F(TrafficLogTest, MarksOnlyAnUnansweredRequest) {
 
 TEST_F(TrafficLogTest, KeepsTheLast500Frames) {
     TrafficLog log;
-    for (int i = 0; i < 501; ++i) AddSent(log, i, kReadAddress1);
+    for (int i = 0; i < 501; ++i) AddSent(log, i, kReadRequestAddress1);
     ASSERT_EQ(log.size(), kTrafficLimit);
     EXPECT_EQ(log.front().milliseconds, 1);
     EXPECT_EQ(log.back().milliseconds, 500);
-    AddReceived(log, 501, kException2, ReplyVerdict::Exception);
+    AddReceived(log, 501, kIllegalAddressException, ReplyVerdict::Exception);
     EXPECT_EQ(log.size(), kTrafficLimit);
     EXPECT_EQ(log.front().milliseconds, 2);
 }
@@ -95,9 +90,9 @@ TEST_F(TrafficLogTest, KeepsTheLast500Frames) {
 TEST_F(TrafficLogTest, WritesALinePerFrameForCopyingAndSaving) {
     TrafficLog log;
     const std::int64_t t = ((14 * 60 + 5) * 60 + 9) * 1000LL + 125;
-    AddSent(log, t, kReadAddress1);
-    AddReceived(log, t + 210, kException2, ReplyVerdict::Exception);
-    AddSent(log, 86'400'000LL * 3 + 7, kReadAddress1);
+    AddSent(log, t, kReadRequestAddress1);
+    AddReceived(log, t + 210, kIllegalAddressException, ReplyVerdict::Exception);
+    AddSent(log, 86'400'000LL * 3 + 7, kReadRequestAddress1);
     MarkUnanswered(log);
     EXPECT_EQ(TrafficText(log),
               "14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\n"

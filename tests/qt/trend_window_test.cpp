@@ -21,7 +21,9 @@
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"
 #include "tests/qt/program_fixture.h"
+#include "tests/support/chart_parts.h"
 #include "tests/support/decoded_replies.h"
+#include "tests/support/frames.h"
 #include "tests/support/language_scope.h"
 
 namespace {
@@ -29,20 +31,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-const Bytes kReadAddress1{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-
-std::vector<int> Addresses(const Chart& chart) {
-    std::vector<int> addresses;
-    for (const DrawnSeries& series : chart.series) addresses.push_back(series.address);
-    return addresses;
-}
-
-std::vector<std::string> Units(const Chart& chart) {
-    std::vector<std::string> units;
-    for (const ValueAxis& axis : chart.axes) units.push_back(axis.unit);
-    return units;
-}
 
 class TrendMenuTest : public ProgramTest {
 protected:
@@ -201,11 +189,11 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     Bytes reply = ReadReply(PackInUse());
     Bytes damaged = reply;
     damaged[10] ^= 0x40;  // a bit flipped on the line
-    window_.AddSent(1000, kReadAddress1);
+    window_.AddSent(1000, kReadRequestAddress1);
     window_.AddReceived(1120, reply, ReplyVerdict::Good);
-    window_.AddSent(4000, kReadAddress1);
+    window_.AddSent(4000, kReadRequestAddress1);
     window_.AddReceived(4130, damaged, ReplyVerdict::Damaged);
-    window_.AddSent(7000, kReadAddress1);
+    window_.AddSent(7000, kReadRequestAddress1);
     window_.MarkUnanswered();
     window_.ShowTraffic();
 
@@ -239,22 +227,22 @@ TEST_F(TrendWindowTest, TheTrafficListFollowsNewFramesUnlessScrolledBack) {
         return list->viewport()->rect().intersects(list->visualRect(last));
     };
     window_.hide();
-    for (int i = 0; i < 300; ++i) window_.AddSent(1000 + i, kReadAddress1);
+    for (int i = 0; i < 300; ++i) window_.AddSent(1000 + i, kReadRequestAddress1);
     window_.ShowTraffic();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "reopened, it shows the latest frame";
 
-    window_.AddSent(2000, kReadAddress1);
+    window_.AddSent(2000, kReadRequestAddress1);
     EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "at its end, it follows";
 
     list->scrollToTop();
-    window_.AddSent(2001, kReadAddress1);
+    window_.AddSent(2001, kReadRequestAddress1);
     QCoreApplication::processEvents();
     EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "scrolled back, it stays";
     EXPECT_FALSE(lastRowShown());
 
     window_.findChild<QTabWidget*>()->setCurrentIndex(0);
-    window_.AddSent(2002, kReadAddress1);
+    window_.AddSent(2002, kReadRequestAddress1);
     window_.findChild<QTabWidget*>()->setCurrentIndex(1);
     EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "back on its tab, it shows the latest frame";
 }

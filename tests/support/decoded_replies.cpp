@@ -9,13 +9,6 @@
 
 namespace {
 
-struct BuiltInMap {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
-
 std::uint16_t Rounded(double value) { return static_cast<std::uint16_t>(std::lround(value)); }
 
 }  // namespace
