@@ -11,6 +11,8 @@
 #include "registers/register_map.h"
 #include "registers/reply_decoding.h"
 
+// Samples come in through AppendSample only, which keeps the extremes of
+// their blocks with them.
 struct TrendSeries {
     std::vector<TrendSample> samples;  // oldest first, times never decreasing
     SampleExtremes extremes;           // of blocks of the samples, for the chart's columns
