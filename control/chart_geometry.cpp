@@ -89,21 +89,37 @@ std::vector<ColumnExtent> ColumnExtents(const TrendSeries& series, TimeRange tim
         return std::min(static_cast<int>((samples[i].seconds - time.from) * perSecond), width - 1);
     };
     const size_t end = static_cast<size_t>(window.data() - samples.data()) + window.size();
+    size_t count = 1;  // samples in the column before: readings come at a steady pace
     for (size_t first = end - window.size(); first < end;) {
         const int column = columnOf(first);
-        // The column's last sample: galloping, then halving, since a column of a
-        // day's readings holds a hundred of them and one of ten minutes one.
+        // The column's last sample, looked for where the previous column's
+        // count puts it, galloping away from there, then halving: the guess
+        // is mostly right, and the samples it does not touch stay out of the
+        // cache.
         size_t inside = first;  // known to be in the column
+        size_t outside = end;   // end, or known to be past the column
+        const size_t guess = std::min(first + count - 1, end - 1);
         size_t step = 1;
-        while (inside + step < end && columnOf(inside + step) == column) {
-            inside += step;
-            step *= 2;
+        if (columnOf(guess) == column) {
+            inside = guess;
+            while (inside + step < end && columnOf(inside + step) == column) {
+                inside += step;
+                step *= 2;
+            }
+            outside = std::min(inside + step, end);
+        } else {
+            outside = guess;
+            while (step < outside - inside && columnOf(outside - step) != column) {
+                outside -= step;
+                step *= 2;
+            }
+            if (step < outside - inside) inside = outside - step;
         }
-        size_t outside = std::min(inside + step, end);  // end, or known to be past the column
         while (outside - inside > 1) {
             const size_t middle = inside + (outside - inside) / 2;
             (columnOf(middle) == column ? inside : outside) = middle;
         }
+        count = outside - first;
         const Extremes extremes = ExtremesOf(series.extremes, samples, static_cast<std::uint32_t>(first),
                                              static_cast<std::uint32_t>(outside));
         columns.push_back({column, extremes.min, extremes.max, extremes.minAt <= extremes.maxAt});

@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "app/qt/text.h"
+#include "control/pixel_runs.h"
 #include "control/series_colour.h"
 
 namespace {
@@ -52,24 +55,37 @@ void PaintValueAxis(QPainter& painter, const Chart& chart, size_t index) {
     painter.drawText(QPointF(left ? lineX - width : lineX, chart.top - 8), unit);
 }
 
-// A column's readings go in the order they came: a line through min then
-// max, or max then min, joined to the neighbouring columns.
-void PaintSeries(QPainter& painter, const Chart& chart, const DrawnSeries& series) {
-    const AxisScale& scale = chart.axes[series.axis].scale;
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(series.columns.size() * 2));
-    for (const ColumnExtent& column : series.columns) {
-        const double x = column.column + 0.5;
-        const double first = column.minFirst ? column.min : column.max;
-        const double second = column.minFirst ? column.max : column.min;
-        line << At(chart, x, PixelY(chart, scale, first));
-        if (second != first) line << At(chart, x, PixelY(chart, scale, second));
+// Fills each run of the series straight into the canvas' pixels (the
+// raster engine would blend every pixel of a day's tall column lines), and
+// strokes only the lines across columns without readings.
+void PaintSeries(QPainter& painter, QImage& canvas, const Chart& chart, const DrawnSeries& series) {
+    const std::vector<PixelRun> runs = PixelRuns(chart, series);
+    if (runs.empty()) return;
+    const QColor colour = SeriesColour(series.address);
+    painter.setPen(QPen(colour, 0));  // cosmetic: the raster engine's fast line path
+    const auto centre = [&](int column, int row) { return At(chart, column + 0.5, row + 0.5); };
+    if (runs.size() == 1 && runs[0].top == runs[0].bottom) {
+        painter.drawEllipse(centre(runs[0].column, runs[0].top), 2, 2);
+        return;
     }
-    painter.setPen(QPen(SeriesColour(series.address), 0));  // cosmetic: the raster engine's fast line path
-    if (line.size() == 1) {
-        painter.drawEllipse(line.front(), 2, 2);
-    } else {
-        painter.drawPolyline(line);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].column == runs[i - 1].column + 1) continue;
+        painter.drawLine(centre(runs[i - 1].column, runs[i - 1].lastRow), centre(runs[i].column, runs[i].firstRow));
+    }
+
+    // Device pixels: a logical pixel is ratio of them each way.
+    const double ratio = canvas.devicePixelRatio();
+    const auto device = [ratio](int logical) { return static_cast<int>(std::floor(logical * ratio)); };
+    const QRgb rgb = colour.rgba();
+    const qsizetype stride = canvas.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    auto* pixels = reinterpret_cast<QRgb*>(canvas.bits());
+    for (const PixelRun& run : runs) {
+        const int xFrom = device(chart.left + run.column), xTo = device(chart.left + run.column + 1);
+        const int yFrom = device(chart.top + run.top), yTo = device(chart.top + run.bottom + 1);
+        for (int y = yFrom; y < yTo; ++y) {
+            QRgb* row = pixels + y * stride;
+            for (int x = xFrom; x < xTo; ++x) row[x] = rgb;
+        }
     }
 }
 
@@ -96,8 +112,19 @@ void TrendChart::Refresh() {
     emit hovered(ToQString(HoverText(HoverAt(data_, chart, *pointerX_ - chart.left))));
 }
 
+// The chart is painted into an image of the widget's own pixels, whose series
+// runs are written directly, then shown in one copy.
 void TrendChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (canvas_.size() != pixels) canvas_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas_.setDevicePixelRatio(ratio);
+    PaintCanvas();
+    QPainter(this).drawImage(0, 0, canvas_);
+}
+
+void TrendChart::PaintCanvas() {
+    QPainter painter(&canvas_);
     painter.fillRect(rect(), Qt::white);
     const Chart chart = Current();
     if (chart.width < 2 || chart.height < 2) return;
@@ -116,7 +143,7 @@ void TrendChart::paintEvent(QPaintEvent*) {
     // Aliased one-pixel lines: antialiased ones through a day of columns take
     // the raster engine tens of milliseconds.
     painter.setClipRect(QRect(chart.left, chart.top, chart.width, chart.height).adjusted(-2, -2, 2, 2));
-    for (const DrawnSeries& series : chart.series) PaintSeries(painter, chart, series);
+    for (const DrawnSeries& series : chart.series) PaintSeries(painter, canvas_, chart, series);
 
     if (!pointerX_) return;
     const double x = *pointerX_ - chart.left;

@@ -2,6 +2,7 @@
 // The trend chart on the screen: paints what the core's chart geometry
 // computed for the widget's size, and the values under the pointer.
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <optional>
 
@@ -31,7 +32,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void PaintCanvas();
+
     const TrendData& data_;
     const ChartView& view_;
     std::optional<int> pointerX_;  // in the widget, while the pointer is over the plot
+    QImage canvas_;                // kept between paints, to spare an allocation each time
 };

@@ -19,7 +19,9 @@
 
 #include "app/qt/register_list.h"
 #include "app/qt/trend_menu.h"
+#include "app/qt/trend_chart.h"
 #include "app/qt/trend_window.h"
+#include "control/pixel_runs.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/support/chart_parts.h"
 #include "tests/support/decoded_replies.h"
@@ -176,6 +178,57 @@ TEST_F(TrendWindowTest, ThePointerReadsTheValuesUnderIt) {
     const DecodedReply last = DecodeWithBuiltInMap(PackDischarging(119));
     EXPECT_THAT(readout->text().toStdString(), HasSubstr("0003H " + last.rows[3].reading->numberText + " V"));
     EXPECT_THAT(readout->text().toStdString(), HasSubstr("000BH " + last.rows[11].reading->numberText + " %"));
+}
+
+class TrendPaintTest : public TrendWindowTest {
+protected:
+    // Only the voltage drawn, over the span chosen.
+    void DrawVoltageOnly(int span) {
+        for (const char* other : {"0004H", "0007H", "000BH"}) Toggle(Tick(other));
+        window_.findChild<QComboBox*>("timeSpan")->setCurrentIndex(span);
+        chart_ = window_.CurrentChart();
+        ASSERT_EQ(chart_.series.size(), 1U);
+        runs_ = PixelRuns(chart_, chart_.series[0]);
+        image_ = window_.findChild<QWidget*>("trendChart")->grab().toImage();
+    }
+
+    bool Painted(int column, int row) const {
+        return image_.pixelColor(chart_.left + column, chart_.top + row) == SeriesColour(0x03);
+    }
+
+    Chart chart_;
+    std::vector<PixelRun> runs_;
+    QImage image_;
+};
+
+TEST_F(TrendPaintTest, EachColumnShowsItsRunOfRowsAndNothingAboveOrBelow) {
+    Feed(3000);
+    DrawVoltageOnly(3);  // all of it: more readings than columns
+    ASSERT_EQ(runs_.size(), static_cast<size_t>(chart_.width));
+    for (const PixelRun& run : runs_) {
+        for (int row = run.top; row <= run.bottom; ++row) ASSERT_TRUE(Painted(run.column, row)) << run.column;
+        if (run.top > 0) {
+            ASSERT_FALSE(Painted(run.column, run.top - 1)) << run.column;
+        }
+        if (run.bottom < chart_.height - 1) {
+            ASSERT_FALSE(Painted(run.column, run.bottom + 1)) << run.column;
+        }
+    }
+}
+
+TEST_F(TrendPaintTest, ALineJoinsColumnsWithNoReadingsBetweenThem) {
+    Feed(60);
+    DrawVoltageOnly(3);  // all of it: fewer readings than columns
+    int gaps = 0;
+    for (size_t i = 1; i < runs_.size(); ++i) {
+        if (runs_[i].column - runs_[i - 1].column < 2) continue;
+        ++gaps;
+        const int between = (runs_[i].column + runs_[i - 1].column) / 2;
+        bool crossed = false;
+        for (int row = 0; row < chart_.height; ++row) crossed = crossed || Painted(between, row);
+        EXPECT_TRUE(crossed) << "nothing drawn in column " << between;
+    }
+    EXPECT_GT(gaps, 10);
 }
 
 std::vector<std::string> Column(QAbstractItemModel& model, int column) {
