@@ -1,5 +1,8 @@
 #include "control/response_framing.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
 #include "control/connection.h"
@@ -10,19 +13,21 @@
 void OnByteReceived(Host& host, int value) {
     LinkState& link = host.link;
     Window& window = host.window;
-    std::string text = DecimalText(value);
+    // The byte's decimal text and its comma, made on the stack: 105 times a reply.
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
     const bool wasGreen = window.Colour(control::kLamp) == LampGreen;
     if (!wasGreen) window.SetColour(control::kLamp, LampGreen);
     NoteAnswer(host);
     if (link.receivePaused == 0) {
         link.byteCount += 1;
         if (link.byteCount < kReplyLength) {
-            text += ',';
+            *end++ = ',';
         } else {
             link.frameReady = 1;
             link.byteCount = 0;
         }
-        window.AppendContent(control::kReceiveBuffer, text);
+        window.AppendContent(control::kReceiveBuffer, std::string_view(text, static_cast<size_t>(end - text)));
     }
     if (link.frameReady == 1) {
         const int rejectedBefore = link.rejectedReplies;

@@ -11,6 +11,18 @@ constexpr std::array<std::uint8_t, 6> kReadCrcInput{0x01, 0x03, 0x00, 0x00, 0x00
 constexpr std::array<std::uint8_t, 8> kWriteRequest{0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 6> kWriteCrcInput{0x01, 0x06, 0x00, 0x04, 0x00, 0x00};
 
+// The checksum's effect of each byte value, eight shifts each, worked out
+// once: a reply's 105 bytes are checked a byte at a time instead of a bit.
+constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        std::uint32_t crc = value;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        table[value] = static_cast<std::uint16_t>(crc);
+    }
+    return table;
+}();
+
 void PutChecksum(LinkState& link) {
     const auto crc = static_cast<std::uint32_t>(ModbusCrc16(link.crcInput));
     Bytes& frame = *link.requestFrame;
@@ -24,14 +36,7 @@ void PutChecksum(LinkState& link) {
 std::int32_t ModbusCrc16(std::span<const std::uint8_t> data) {
     if (data.empty()) return -1;
     std::uint32_t crc = 0xFFFF;
-    for (std::uint8_t byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool lowBitSet = (crc & 1U) != 0;
-            crc >>= 1;
-            if (lowBitSet) crc ^= 0xA001;
-        }
-    }
+    for (std::uint8_t byte : data) crc = (crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF];
     return static_cast<std::int32_t>(crc);
 }
 

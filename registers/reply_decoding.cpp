@@ -1,5 +1,8 @@
 #include "registers/reply_decoding.h"
 
+#include <charconv>
+#include <utility>
+
 #include "link/number_texts.h"
 
 namespace {
@@ -49,27 +52,61 @@ bool ChecksumMatches(std::span<const std::uint8_t> frame) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The texts below are written into the row's own strings: a reply makes 50
-// rows of them, and a temporary for each would double the copying.
+// A row's texts are put together on the stack and each of its strings made
+// once from them: a reply makes 50 rows, and building strings piece by piece
+// (or default-made strings assigned afterwards) doubles the decoder's time.
+
+// A text of at most kCapacity bytes, which the value's pieces never exceed:
+// a prefix of at most 4 bytes and a number of at most 14 (the serial number's
+// "20255年255月"). The unit, which comes from the editable map, is added to
+// the string itself.
+class ShortText {
+public:
+    static constexpr size_t kCapacity = 24;
+
+    void Add(std::string_view text) {
+        for (char c : text) chars_[size_++] = c;
+    }
+    void Add(char c) { chars_[size_++] = c; }
+    void AddDecimal(int value) {
+        size_ = static_cast<size_t>(std::to_chars(chars_ + size_, chars_ + kCapacity, value).ptr - chars_);
+    }
+    std::string_view View() const { return {chars_, size_}; }
+
+private:
+    char chars_[kCapacity];
+    size_t size_ = 0;
+};
 
 // "0x04 0xD2": the register's two bytes as the window shows them.
-void WriteBytesText(std::string& out, int raw) {
+std::string BytesText(int raw) {
     const char text[] = {'0', 'x', kHexDigits[raw >> 12],       kHexDigits[(raw >> 8) & 15], ' ',
                          '0', 'x', kHexDigits[(raw >> 4) & 15], kHexDigits[raw & 15]};
-    out.assign(text, sizeof text);
+    return {text, sizeof text};
 }
 
 // "0x0003": the register's address.
-void WriteAddressText(std::string& out, int a) {
+std::string AddressText(int a) {
     const char text[] = {'0', 'x', '0', '0', kHexDigits[a / 16], kHexDigits[a % 16]};
-    out.assign(text, sizeof text);
+    return {text, sizeof text};
 }
 
 // The raw value as five digits, zeros in front: 1234 -> "01234".
-void WriteFiveDigits(std::string& out, int raw) {
-    char text[5];
-    for (int i = 4; i >= 0; --i, raw /= 10) text[i] = static_cast<char>('0' + raw % 10);
-    out.assign(text, sizeof text);
+void AddFiveDigits(ShortText& out, int raw) {
+    for (int unit = 10000; unit > 0; unit /= 10) out.Add(static_cast<char>('0' + raw / unit % 10));
+}
+
+// m / 10^places with exactly `places` digits after ".", at least one before it.
+void AddFixed(ShortText& out, int m, int places) {
+    char digits[12];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    const std::string_view all(digits, static_cast<size_t>(count));
+    const size_t whole = count > places ? static_cast<size_t>(count - places) : 0;
+    if (whole == 0) out.Add('0');
+    out.Add(all.substr(0, whole));
+    out.Add('.');
+    for (int i = count; i < places; ++i) out.Add('0');
+    out.Add(all.substr(whole));
 }
 
 // A unit that names a quantity; the map's "00" (0022H) and "0" (002DH) pad
@@ -106,17 +143,17 @@ double PowerOfTen(int n) {
     return p;
 }
 
-void DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view places, const RegisterTables& tables,
-               DecodedRow& row) {
+DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view places,
+                     const RegisterTables& tables) {
     const int r = RegisterAt(frame, a);
-    row.raw = static_cast<std::uint16_t>(r);
-    WriteFiveDigits(row.title, r);
+    ShortText title;
+    AddFiveDigits(title, r);
 
     std::string_view prefix;  // shown before the value
     bool negative = false;    // the sign the prefix gives the number
     int magnitude = r;        // the number the value text spells
     bool replaced = false;    // the value text is no longer the five-digit raw value
-    std::string value;        // set by the rules that build their own text
+    ShortText composite;      // set by the rules whose text is several fields
     switch (a) {
         case kCurrent:
             if (frame[4 + 2 * kFormat] >= 16) {
@@ -137,7 +174,9 @@ void DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view plac
             break;
         case kOutOfRangeTime:
         case kBacklightCountdown:
-            value = DecimalText(r / 60) + "分" + DecimalText(r % 60);
+            composite.AddDecimal(r / 60);
+            composite.Add("分");
+            composite.AddDecimal(r % 60);
             break;
         case kShunt:
             prefix = "75mV";
@@ -156,19 +195,31 @@ void DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view plac
             prefix = "1A+";
             break;
         case kIpHigh:
-            value = DecimalText(r / 256) + "." + DecimalText(r % 256);
+            composite.AddDecimal(r / 256);
+            composite.Add('.');
+            composite.AddDecimal(r % 256);
             break;
         case kIpLow:
-            value = "." + DecimalText(r / 256) + "." + DecimalText(r % 256);
+            composite.Add('.');
+            composite.AddDecimal(r / 256);
+            composite.Add('.');
+            composite.AddDecimal(r % 256);
             break;
         case kIpPort:
-            value = ":" + DecimalText(r);
+            composite.Add(':');
+            composite.AddDecimal(r);
             break;
         case kSerialYearMonth:
-            value = "20" + DecimalText(r / 256) + "年" + DecimalText(r % 256) + "月";
+            composite.Add("20");
+            composite.AddDecimal(r / 256);
+            composite.Add("年");
+            composite.AddDecimal(r % 256);
+            composite.Add("月");
             break;
         case kSerialDayBatch:
-            value = DecimalText(r / 256) + "日:" + DecimalText(r % 256);
+            composite.AddDecimal(r / 256);
+            composite.Add("日:");
+            composite.AddDecimal(r % 256);
             break;
         case kVersion:
             prefix = "V";
@@ -179,37 +230,50 @@ void DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view plac
 
     const std::string_view unit = tables.units.at(static_cast<size_t>(a));
     const std::optional<int> decimals = PlacesOf(places);
+    std::optional<std::string> value;
+    std::optional<Reading> reading;
     if (decimals) {
-        const bool composite = IsCompositeRule(a);
-        // The number as the value shows it, and as a reading carries it.
-        std::string number;
-        std::string plain;
-        if (composite) {
-            number = std::move(value);
+        const bool isComposite = IsCompositeRule(a);
+        // The number as the value shows it (after the prefix), and as a
+        // reading carries it (after a minus sign).
+        ShortText shown;
+        shown.Add(prefix);
+        ShortText plain;
+        if (isComposite) {
+            shown.Add(composite.View());
         } else if (*decimals == 0) {
-            plain = DecimalText(magnitude);
+            plain.AddDecimal(magnitude);
             // The raw value keeps its five digits where no rule replaced it.
-            number = replaced ? plain : row.title;
+            shown.Add(replaced ? plain.View() : title.View());
         } else {
-            number = FixedText(magnitude, *decimals);
-            plain = number;
+            AddFixed(plain, magnitude, *decimals);
+            shown.Add(plain.View());
         }
-        std::string& shown = row.value.emplace();
-        shown.reserve(prefix.size() + number.size() + unit.size());
-        shown += prefix;
-        shown += number;
-        shown += unit;
-        if (!composite && IsQuantityUnit(unit)) {
+        std::string& text = value.emplace(shown.View());
+        text += unit;
+        if (!isComposite && IsQuantityUnit(unit)) {
             const double n = magnitude / PowerOfTen(*decimals);
-            Reading& reading = row.reading.emplace();
-            reading.number = negative ? -n : n;
-            reading.numberText = negative ? "-" + plain : std::move(plain);
-            reading.unit = unit;
+            ShortText number;
+            if (negative) number.Add('-');
+            number.Add(plain.View());
+            reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
         }
     }
-    WriteBytesText(row.bytes, r);
-    WriteAddressText(row.address, a);
-    row.remark = tables.remarks.at(static_cast<size_t>(a));
+    return {static_cast<std::uint16_t>(r),
+            std::string(title.View()),
+            std::move(value),
+            BytesText(r),
+            AddressText(a),
+            tables.remarks.at(static_cast<size_t>(a)),
+            std::move(reading)};
+}
+
+// The rows made in place, one from each register.
+template <size_t... A>
+std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> frame, const RegisterTables& tables,
+                                                  const std::array<std::string_view, kRegisterCount>& places,
+                                                  std::index_sequence<A...>) {
+    return {DecodeRow(frame, static_cast<int>(A), places[A], tables)...};
 }
 
 }  // namespace
@@ -227,35 +291,22 @@ ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddres
 }
 
 DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTables& tables) {
-    DecodedReply reply;
     // The format register 0002H: its high byte sets the voltage's decimal
     // places (low half) and the tyre circumference's (high half); its low
     // byte the current's, 16 and up meaning negative.
     const int high = frame[3 + 2 * kFormat];
     const int low = frame[4 + 2 * kFormat];
-    reply.voltageDecimals = DecimalText(high % 16);
-    reply.currentDecimals = DecimalText(low >= 16 ? low - 16 : low);
+    std::string voltageDecimals = DecimalText(high % 16);
+    std::string currentDecimals = DecimalText(low >= 16 ? low - 16 : low);
 #ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
-    reply.currentDecimals = DecimalText(low >= 16 ? low - 15 : low);
+    currentDecimals = DecimalText(low >= 16 ? low - 15 : low);
 #endif
-    reply.tyreDecimals = DecimalText(high / 16);
-    for (int a = 0; a < kRegisterCount; ++a) {
-        std::string_view places;
-        switch (a) {
-            case kVoltage:
-                places = reply.voltageDecimals;
-                break;
-            case kCurrent:
-                places = reply.currentDecimals;
-                break;
-            case kTyreCircumference:
-                places = reply.tyreDecimals;
-                break;
-            default:
-                places = tables.decimals.at(static_cast<size_t>(a));
-                break;
-        }
-        DecodeRow(frame, a, places, tables, reply.rows[static_cast<size_t>(a)]);
-    }
-    return reply;
+    std::string tyreDecimals = DecimalText(high / 16);
+    std::array<std::string_view, kRegisterCount> places;
+    for (size_t a = 0; a < places.size(); ++a) places[a] = tables.decimals.at(a);
+    places[kVoltage] = voltageDecimals;
+    places[kCurrent] = currentDecimals;
+    places[kTyreCircumference] = tyreDecimals;
+    return {DecodeRows(frame, tables, places, std::make_index_sequence<kRegisterCount>{}), std::move(voltageDecimals),
+            std::move(currentDecimals), std::move(tyreDecimals)};
 }

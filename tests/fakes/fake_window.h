@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "interfaces/window.h"
@@ -30,14 +29,19 @@ public:
         std::string toolTip;
     };
     // A row of five cells. The cells live on the heap so that inserting and
-    // deleting rows, as every reply does 50 times, moves only pointers.
+    // deleting rows, as every reply does 50 times, moves only pointers; a
+    // move swaps them, which spares the shifts in between a check for cells
+    // to free at every step.
     class Row {
     public:
         explicit Row(std::string title) : cells_(std::make_unique<Cells>()) { (*cells_)[0] = std::move(title); }
         Row(const Row& other) : cells_(std::make_unique<Cells>(*other.cells_)) {}
         Row(Row&&) noexcept = default;
         Row& operator=(const Row& other) { return *this = Row(other); }
-        Row& operator=(Row&&) noexcept = default;
+        Row& operator=(Row&& other) noexcept {
+            cells_.swap(other.cells_);
+            return *this;
+        }
         std::string& operator[](size_t column) { return (*cells_)[column]; }
         const std::string& operator[](size_t column) const { return (*cells_)[column]; }
         std::string& at(size_t column) { return cells_->at(column); }
@@ -55,6 +59,14 @@ public:
     };
 
     FakeWindow();
+
+    // Control kinds as a set, a bit each.
+    using KindSet = std::uint32_t;
+    static constexpr KindSet Kinds(std::initializer_list<ControlKind> kinds) {
+        KindSet set = 0;
+        for (ControlKind kind : kinds) set |= KindSet{1} << static_cast<int>(kind);
+        return set;
+    }
 
     std::string Caption(std::string_view control) const override;
     void SetCaption(std::string_view control, std::string_view text) override;
@@ -91,19 +103,21 @@ private:
     // The names are short and differ in their length or last bytes, so those
     // hash them well, several times faster than hashing every byte; every
     // lookup still compares the whole name.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const {
-            std::uint64_t tail = 0;
-            const size_t n = name.size() < sizeof tail ? name.size() : sizeof tail;
-            std::memcpy(&tail, name.data() + name.size() - n, n);
-            return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ULL) >> 29);
-        }
-    };
+    static size_t NameHash(std::string_view name) {
+        std::uint64_t tail = 0;
+        const size_t n = name.size() < sizeof tail ? name.size() : sizeof tail;
+        std::memcpy(&tail, name.data() + name.size() - n, n);
+        return static_cast<size_t>(((tail ^ name.size()) * 0x9E3779B97F4A7C15ULL) >> 29);
+    }
     // The control, which must be of one of `kinds`.
-    Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds);
-    const Control& Of(std::string_view name, std::initializer_list<ControlKind> kinds) const;
+    Control& Of(std::string_view name, KindSet kinds);
+    const Control& Of(std::string_view name, KindSet kinds) const;
 
-    std::unordered_map<std::string, Control, NameHash, std::equal_to<>> controls_;
-    std::vector<Row> spareRows_;  // deleted rows, reused by the next inserts
+    // Open addressing in a table of a power of two slots, a few times more
+    // than the controls: a lookup is mostly a hash, a mask and one comparison
+    // (a reply makes 600 of them). The names are apart from the controls, so
+    // the lookups keep to a few cache lines. An empty name marks a free slot.
+    std::vector<std::string_view> names_;  // the layout's own, which live as long as the program
+    std::vector<Control> controls_;        // at the same slot as their names
+    std::vector<Row> spareRows_;           // deleted rows, reused by the next inserts
 };
