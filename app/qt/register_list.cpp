@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QApplication>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -30,8 +32,38 @@ public:
 
     // The view repaints every cell of a row that needs any repainting; laying
     // out the long remarks for nothing would be most of the cost of a reply.
+    // A cell is a background and one line of text: painted here directly, as
+    // the style's general item (icons, check boxes, wrapped text) would paint
+    // it at several times the cost.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (painting_.intersects(option.rect)) QStyledItemDelegate::paint(painter, option, index);
+        if (!painting_.intersects(option.rect)) return;
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* view = cell.widget;
+        const QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                                  : QPalette::Inactive;
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(
+            group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect inside = textRect.adjusted(margin, 0, -margin, 0);
+        const QString text = cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
+        painter->drawText(inside, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine, text);
+        painter->restore();
+        if (cell.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(cell);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &cell, view);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = cell.palette.color(
+                group, (cell.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
     }
 
     // Once the user has typed into the title editor, a change of the row's
