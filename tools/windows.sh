@@ -91,10 +91,12 @@ work=
 xvfb_pid=
 sim_pid=
 app_pid=
+pair_pid=
 
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  [ -n "$pair_pid" ] && kill "$pair_pid" 2>/dev/null
   if [ -n "$work" ]; then
     WINEPREFIX=$work/prefix timeout 20 wineserver -k 2>/dev/null || true
   fi
@@ -241,8 +243,21 @@ prepare() {
   while [ -e "$WINEPREFIX/dosdevices/com$com" ] && ((com < 20)); do com=$((com + 1)); done
 }
 
+# A null-modem cable between two free COM ports, for the COM port's contract
+# tests; Wine hands QAVN_COM_PAIR on to the Windows programs.
+lay_com_pair() {
+  local a=$((com + 1)) b=$((com + 2)) deadline=$((SECONDS + 10))
+  python3 "$root/tools/com_pair.py" "$WINEPREFIX/dosdevices/com$a" "$WINEPREFIX/dosdevices/com$b" \
+    >"$work/pair.out" 2>&1 &
+  pair_pid=$!
+  until grep -q '^ready' "$work/pair.out" || ((SECONDS > deadline)); do sleep 0.1; done
+  grep -q '^ready' "$work/pair.out" || { echo "the COM pair did not come up"; cat "$work/pair.out"; }
+  export QAVN_COM_PAIR=$a,$b
+}
+
 test_all() {
   prepare core_tests win32_tests e2e_driver qavn_meter_host
+  lay_com_pair
 
   run_gtest core_tests ""
   run_gtest win32_tests win32/

@@ -44,8 +44,8 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
         const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (cell.state & QStyle::State_Active)  ? QPalette::Normal
-                                                                                  : QPalette::Inactive;
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
         painter->save();
         painter->setFont(cell.font);
         painter->setPen(cell.palette.color(

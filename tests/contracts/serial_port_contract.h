@@ -13,6 +13,10 @@
 //       void HangUp();            // the device goes away
 //       int Lost();               // device-lost events so far, after a bounded wait for the first
 //       static constexpr bool kDelivers;  // the port itself hands on received bytes and losses
+//       // Optional: why the rig's line cannot go away; the test of a lost device is skipped.
+//       static constexpr const char* kCannotHangUp;
+//       // Optional: why the rig has no line at all; every test is skipped.
+//       std::optional<std::string> Unavailable() const;
 //   };
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, SerialPortContract, Rig);
@@ -25,6 +29,12 @@
 template <class Rig>
 class SerialPortContract : public testing::Test {
 protected:
+    void SetUp() override {
+        if constexpr (requires { rig_.Unavailable(); }) {
+            if (const auto why = rig_.Unavailable()) GTEST_SKIP() << *why;
+        }
+    }
+
     SerialPort& port() { return rig_.port(); }
 
     void OpenWorkingLine() {
@@ -110,6 +120,7 @@ TYPED_TEST_P(SerialPortContract, EveryReceivedByteIsHandedOnOnceInOrder) {
 
 TYPED_TEST_P(SerialPortContract, DeviceThatGoesAwayIsReportedOnce) {
     if (!TypeParam::kDelivers) GTEST_SKIP() << "the test reports a lost device to the handler itself";
+    if constexpr (requires { TypeParam::kCannotHangUp; }) GTEST_SKIP() << TypeParam::kCannotHangUp;
     this->OpenWorkingLine();
     this->rig_.HangUp();
     EXPECT_EQ(this->rig_.Lost(), 1);

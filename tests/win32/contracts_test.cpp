@@ -1,9 +1,19 @@
-// The Win32 window and the registry store keep their interfaces' contracts:
-// the same suites as the fakes, on real controls and the registry under Wine.
+// The Win32 window, COM port and registry store keep their interfaces'
+// contracts: the same suites as the fakes, on real controls, a COM port and
+// the registry under Wine.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/win32/com_port.h"
+#include "app/win32/line_settings.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
+#include "tests/contracts/serial_port_contract.h"
 #include "tests/contracts/settings_store_contract.h"
 #include "tests/contracts/window_contract.h"
 
@@ -33,6 +43,77 @@ struct Win32WindowRig {
     MainWindow window_;
 };
 
+// The COM ports QAVN_COM_PAIR names ("12,13") are the two ends of a
+// null-modem cable that tools/windows.sh lays between two pseudo-terminals
+// (tools/com_pair.py): the port under test is on the first, and the rig plays
+// the meter on the second.
+struct ComPortRig {
+    ComPortRig() {
+        const char* pair = std::getenv("QAVN_COM_PAIR");
+        if (pair == nullptr || std::sscanf(pair, "%d,%d", &working_, &farLine_) != 2) return;
+        const std::wstring device = L"\\\\.\\COM" + std::to_wstring(farLine_);
+        farEnd_ = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (farEnd_ != INVALID_HANDLE_VALUE) ConfigureComPort(farEnd_, 9600);
+    }
+    ~ComPortRig() {
+        port_.Close();
+        if (farEnd_ != INVALID_HANDLE_VALUE) CloseHandle(farEnd_);
+    }
+    ComPortRig(const ComPortRig&) = delete;
+    ComPortRig& operator=(const ComPortRig&) = delete;
+
+    std::optional<std::string> Unavailable() const {
+        if (farEnd_ != INVALID_HANDLE_VALUE) return std::nullopt;
+        return "no null-modem pair of COM ports in QAVN_COM_PAIR; tools/windows.sh test lays one";
+    }
+    SerialPort& port() { return port_; }
+    int WorkingLine() const { return working_; }
+    int MissingLine() const { return 99; }  // nothing behind it in the Wine prefix
+    // What has come to the far end, within a bounded wait; more may have come than asked for.
+    Bytes AtFarEnd(size_t count) {
+        const ULONGLONG deadline = GetTickCount64() + 2000;
+        while (arrived_.size() < count && GetTickCount64() < deadline) {
+            std::uint8_t buffer[512];
+            DWORD read = 0;
+            if (ReadFile(farEnd_, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+                arrived_.insert(arrived_.end(), buffer, buffer + read);
+            } else {
+                Sleep(5);
+            }
+        }
+        const auto end = arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
+        Bytes next(arrived_.begin(), end);
+        arrived_.erase(arrived_.begin(), end);
+        return next;
+    }
+    void FromFarEnd(const Bytes& bytes) {
+        DWORD written = 0;
+        WriteFile(farEnd_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    // The port fetches bytes on its timer, so messages are pumped while waiting.
+    Bytes Handed(size_t count) {
+        const ULONGLONG deadline = GetTickCount64() + 2000;
+        while (handed_.size() < count && GetTickCount64() < deadline) {
+            PumpMessages();
+            Sleep(5);
+        }
+        return handed_;
+    }
+    void HangUp() {}
+    int Lost() const { return lost_; }
+    static constexpr bool kDelivers = true;
+    static constexpr const char* kCannotHangUp =
+        "Wine reads a pseudo-terminal whose far end has closed as a quiet line, not as a device gone";
+
+    int working_ = 0;
+    int farLine_ = 0;
+    HANDLE farEnd_ = INVALID_HANDLE_VALUE;
+    Bytes arrived_;  // at the far end, not yet taken
+    Bytes handed_;
+    int lost_ = 0;
+    ComPort port_{[this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); }, [this] { ++lost_; }};
+};
+
 // The program's own key, emptied before and after.
 struct RegistryStoreRig {
     RegistryStoreRig() { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
@@ -48,4 +129,5 @@ struct RegistryStoreRig {
 }  // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, WindowContract, Win32WindowRig);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SerialPortContract, ComPortRig);
 INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SettingsStoreContract, RegistryStoreRig);
