@@ -50,10 +50,15 @@ struct Win32WindowRig {
 struct ComPortRig {
     ComPortRig() {
         const char* pair = std::getenv("QAVN_COM_PAIR");
-        if (pair == nullptr || std::sscanf(pair, "%d,%d", &working_, &farLine_) != 2) return;
+        if (pair == nullptr || std::sscanf(pair, "%d,%d", &working_, &farLine_) != 2) {
+            farLine_ = 0;
+            return;
+        }
         const std::wstring device = L"\\\\.\\COM" + std::to_wstring(farLine_);
         farEnd_ = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (farEnd_ != INVALID_HANDLE_VALUE) ConfigureComPort(farEnd_, 9600);
+        EXPECT_NE(farEnd_, INVALID_HANDLE_VALUE)
+            << "COM" << farLine_ << ", the far end of QAVN_COM_PAIR, does not open";
     }
     ~ComPortRig() {
         port_.Close();
@@ -62,8 +67,9 @@ struct ComPortRig {
     ComPortRig(const ComPortRig&) = delete;
     ComPortRig& operator=(const ComPortRig&) = delete;
 
+    // Without a pair the suite is skipped; a pair that does not open fails it.
     std::optional<std::string> Unavailable() const {
-        if (farEnd_ != INVALID_HANDLE_VALUE) return std::nullopt;
+        if (farLine_ != 0) return std::nullopt;
         return "no null-modem pair of COM ports in QAVN_COM_PAIR; tools/windows.sh test lays one";
     }
     SerialPort& port() { return port_; }
