@@ -11,26 +11,13 @@
 
 namespace {
 
-// A number of the receive buffer as a byte. The buffer holds what the byte
-// handler wrote, one to three digits each, read without the general parser;
-// anything else is read as NumberOfText reads it.
-std::uint8_t ByteOfText(std::string_view text) {
-    if (text.empty() || text.size() > 3) return static_cast<std::uint8_t>(NumberOfText(text));
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return static_cast<std::uint8_t>(NumberOfText(text));
-        value = value * 10 + (c - '0');
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 // The first kReplyLength decimal numbers of the receive buffer as bytes;
 // false when it holds fewer.
 bool ReplyBytes(std::string_view buffer, std::array<std::uint8_t, kReplyLength>& reply) {
     for (size_t k = 0; k < reply.size(); ++k) {
         const size_t comma = buffer.find(',');
         if (comma == std::string_view::npos && k + 1 < reply.size()) return false;
-        reply[k] = ByteOfText(buffer.substr(0, comma));
+        reply[k] = static_cast<std::uint8_t>(NumberOfText(buffer.substr(0, comma)));
         if (comma != std::string_view::npos) buffer.remove_prefix(comma + 1);
     }
     return true;

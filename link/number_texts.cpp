@@ -41,6 +41,11 @@ std::string HexText(unsigned long long value) {
 }
 
 std::string FixedText(long long m, int decimals) {
+    char text[48];
+    return std::string(text, PutFixedText(text, m, decimals));
+}
+
+char* PutFixedText(char* out, long long m, int decimals) {
     const size_t places = static_cast<size_t>(decimals);
     char digits[24];
     const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
@@ -49,10 +54,9 @@ std::string FixedText(long long m, int decimals) {
     const size_t width = count > places ? count : places + 1;
     std::fill(padded, padded + (width - count), '0');
     std::copy(digits, digits + count, padded + (width - count));
-    std::string text(padded, width - places);
-    text += '.';
-    text.append(padded + (width - places), places);
-    return text;
+    out = std::copy(padded, padded + (width - places), out);
+    *out++ = '.';
+    return std::copy(padded + (width - places), padded + width, out);
 }
 
 std::optional<long long> IntegerOfText(std::string_view text) {

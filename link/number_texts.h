@@ -14,6 +14,9 @@ std::string HexText(unsigned long long value);
 // m / 10^decimals with exactly `decimals` digits after ".", at least one
 // before it: FixedText(5, 2) -> "0.05". decimals is 1-4; m is not negative.
 std::string FixedText(long long m, int decimals);
+// FixedText written at `out`, which has room for 21 + decimals characters;
+// returns the end of what it wrote. For texts put together in a buffer.
+char* PutFixedText(char* out, long long m, int decimals);
 
 // The integer an optional "-" followed by decimal digits spells (leading zeros
 // allowed, blanks around it ignored). Blank text gives 0. Anything else gives

@@ -58,16 +58,17 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // A text of at most kCapacity bytes, which the value's pieces never exceed:
 // a prefix of at most 4 bytes and a number of at most 14 (the serial number's
-// "20255年255月"). The unit, which comes from the editable map, is added to
-// the string itself.
+// "20255年255月"), and the room PutFixedText asks for (21 + 4 places). The
+// unit, which comes from the editable map, is added to the string itself.
 class ShortText {
 public:
-    static constexpr size_t kCapacity = 24;
+    static constexpr size_t kCapacity = 32;
 
     void Add(std::string_view text) {
         for (char c : text) chars_[size_++] = c;
     }
     void Add(char c) { chars_[size_++] = c; }
+    void AddFixed(int m, int places) { size_ = static_cast<size_t>(PutFixedText(chars_ + size_, m, places) - chars_); }
     void AddDecimal(int value) {
         size_ = static_cast<size_t>(std::to_chars(chars_ + size_, chars_ + kCapacity, value).ptr - chars_);
     }
@@ -94,19 +95,6 @@ std::string AddressText(int a) {
 // The raw value as five digits, zeros in front: 1234 -> "01234".
 void AddFiveDigits(ShortText& out, int raw) {
     for (int unit = 10000; unit > 0; unit /= 10) out.Add(static_cast<char>('0' + raw / unit % 10));
-}
-
-// m / 10^places with exactly `places` digits after ".", at least one before it.
-void AddFixed(ShortText& out, int m, int places) {
-    char digits[12];
-    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
-    const std::string_view all(digits, static_cast<size_t>(count));
-    const size_t whole = count > places ? static_cast<size_t>(count - places) : 0;
-    if (whole == 0) out.Add('0');
-    out.Add(all.substr(0, whole));
-    out.Add('.');
-    for (int i = count; i < places; ++i) out.Add('0');
-    out.Add(all.substr(whole));
 }
 
 // A unit that names a quantity; the map's "00" (0022H) and "0" (002DH) pad
@@ -246,7 +234,7 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_vie
             // The raw value keeps its five digits where no rule replaced it.
             shown.Add(replaced ? plain.View() : title.View());
         } else {
-            AddFixed(plain, magnitude, *decimals);
+            plain.AddFixed(magnitude, *decimals);
             shown.Add(plain.View());
         }
         std::string& text = value.emplace(shown.View());

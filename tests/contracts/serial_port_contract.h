@@ -22,9 +22,21 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, SerialPortContract, Rig);
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "interfaces/serial_port.h"
 #include "link/link_state.h"
 #include "tests/fakes/gbk.h"
+
+// The first `count` bytes of `arrived` (fewer if fewer came), taken out: for
+// rigs whose far end hands over more than was asked for.
+inline Bytes TakeFront(Bytes& arrived, size_t count) {
+    const auto end = arrived.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived.size()));
+    Bytes front(arrived.begin(), end);
+    arrived.erase(arrived.begin(), end);
+    return front;
+}
 
 template <class Rig>
 class SerialPortContract : public testing::Test {

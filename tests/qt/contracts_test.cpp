@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <memory>
 
 #include "app/qt/ini_settings_store.h"
@@ -43,10 +42,7 @@ struct QtSerialPortRig {
             const Bytes more = meter_.Receive(count - arrived_.size());
             arrived_.insert(arrived_.end(), more.begin(), more.end());
         }
-        const auto end = arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
-        Bytes next(arrived_.begin(), end);
-        arrived_.erase(arrived_.begin(), end);
-        return next;
+        return TakeFront(arrived_, count);
     }
     void FromFarEnd(const Bytes& bytes) { meter_.Write(bytes); }
     Bytes Handed(size_t count) {

@@ -3,7 +3,6 @@
 // the registry under Wine.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -87,10 +86,7 @@ struct ComPortRig {
                 Sleep(5);
             }
         }
-        const auto end = arrived_.begin() + static_cast<std::ptrdiff_t>(std::min(count, arrived_.size()));
-        Bytes next(arrived_.begin(), end);
-        arrived_.erase(arrived_.begin(), end);
-        return next;
+        return TakeFront(arrived_, count);
     }
     void FromFarEnd(const Bytes& bytes) {
         DWORD written = 0;
@@ -109,7 +105,7 @@ struct ComPortRig {
     int Lost() const { return lost_; }
     static constexpr bool kDelivers = true;
     static constexpr const char* kCannotHangUp =
-        "Wine reads a pseudo-terminal whose far end has closed as a quiet line, not as a device gone";
+        "the cable's relay keeps both ends up for the whole run; this rig cannot take the line away";
 
     int working_ = 0;
     int farLine_ = 0;
