@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "control/json_text.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -27,25 +28,6 @@ bool IsWide(char32_t c) {
 std::array<std::string_view, 5> Cells(const DecodedRow& row) {
     return {row.title, row.value ? std::string_view(*row.value) : std::string_view(), row.bytes, row.address,
             row.remark};
-}
-
-std::string JsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (u < 0x20) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += kDigits[u / 16];
-            quoted += kDigits[u % 16];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
 }
 
 }  // namespace
