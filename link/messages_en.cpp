@@ -238,6 +238,52 @@ constexpr CatalogueEntry kEntries[] = {
     {PositionalsGroup, "Arguments"},
     {RequiredLabel, "REQUIRED"},
     {ExcludesLabel, "Excludes"},
+
+    {HelpPublish,
+     "read every INTERVAL seconds and send each reading to MQTT (Home Assistant), a Prometheus endpoint or InfluxDB "
+     "line protocol; runs until Ctrl+C or SIGTERM"},
+    {HelpMqtt,
+     "mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; user and password from QAVN_MQTT_USER and QAVN_MQTT_PASSWORD, or "
+     "--mqtt-password-file"},
+    {HelpMqttCa, "the CA certificate (PEM) that signed the broker's certificate (mqtts; default: the system's)"},
+    {HelpMqttPasswordFile, "a file whose first line is USER:PASSWORD for the broker"},
+    {HelpDiscoveryPrefix, "Home Assistant's discovery prefix (default homeassistant)"},
+    {HelpPrometheus, "serve GET /metrics on [HOST:]PORT (the loopback unless HOST names another address)"},
+    {HelpInflux, "append InfluxDB line protocol to FILE, or - for standard output"},
+    {HelpConfig, "read these options from an INI file (KEY = VALUE, the option names without --)"},
+    {PublishNoSink, "Nothing to publish to: name at least one of --mqtt, --prometheus and --influx."},
+    {PublishLinuxOnly,
+     "Publishing (MQTT, Prometheus, InfluxDB) is in the Linux build of qavn_meter; this Windows build reads, watches "
+     "and writes."},
+    {MqttBadUrl,
+     "--mqtt \"{url}\" is not mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (for example mqtt://127.0.0.1:1883)."},
+    {PrometheusBadAddress, "--prometheus \"{text}\" is not [HOST:]PORT (for example 127.0.0.1:9101 or 9101)."},
+    {PasswordFileUnreadable,
+     "The password file {path} cannot be read ({reason}); it must hold USER:PASSWORD on its first line."},
+    {PasswordFileWrong, "The first line of the password file {path} is not USER:PASSWORD."},
+    {MqttUnreachable,
+     "The MQTT broker {host}:{port} cannot be reached ({reason}): check the address and port, that the broker runs, "
+     "and the firewall."},
+    {MqttTlsFailed,
+     "The TLS connection to the MQTT broker {host}:{port} failed: its certificate is not signed by the CA given "
+     "(--mqtt-ca) or is not made out to the name {host}. Name the broker as its certificate does, or give the CA that "
+     "signed it."},
+    {MqttRefused,
+     "The MQTT broker {host}:{port} refused the connection: {reason}. Check the user and password (QAVN_MQTT_USER, "
+     "QAVN_MQTT_PASSWORD or --mqtt-password-file)."},
+    {MqttNoAnswer,
+     "The MQTT broker {host}:{port} accepted the connection but did not answer within {seconds} seconds: is it an MQTT "
+     "broker, and is mqtts:// needed?"},
+    {MqttConnectionLost,
+     "The connection to the MQTT broker was lost ({reason}); connecting again, keeping only the last reading of each "
+     "meter meanwhile."},
+    {MqttConnectedAgain, "Connected to the MQTT broker again."},
+    {PrometheusCannotListen,
+     "Cannot serve /metrics on {host}:{port} ({reason}): choose another port with --prometheus, or stop the program "
+     "that uses it."},
+    {InfluxCannotOpen, "The InfluxDB output file {path} cannot be opened for appending ({reason})."},
+    {InfluxWriteFailed, "Writing to the InfluxDB output failed ({reason}); going on with the other outputs."},
+    {PublishMeterSilent, "Meter at address {id}: {problem}"},
 };
 
 }  // namespace

@@ -212,6 +212,44 @@ constexpr CatalogueEntry kEntries[] = {
     {PositionalsGroup, "参数"},
     {RequiredLabel, "必需"},
     {ExcludesLabel, "不能与之同用"},
+
+    {HelpPublish,
+     "每 INTERVAL 秒读取一次，把每次读数发送到 MQTT（Home Assistant）、Prometheus 接口或 InfluxDB 行协议；直到 Ctrl+C "
+     "或 SIGTERM"},
+    {HelpMqtt,
+     "mqtt://主机[:端口] 或 mqtts://主机[:端口]；用户名和密码取自 QAVN_MQTT_USER 和 QAVN_MQTT_PASSWORD，或 "
+     "--mqtt-password-file"},
+    {HelpMqttCa, "签发代理服务器证书的 CA 证书（PEM）（mqtts；默认：系统的）"},
+    {HelpMqttPasswordFile, "第一行为 用户名:密码 的文件，用于登录代理服务器"},
+    {HelpDiscoveryPrefix, "Home Assistant 的发现前缀（默认 homeassistant）"},
+    {HelpPrometheus, "在 [主机:]端口 上提供 GET /metrics（除非主机指定其他地址，只在本机回环地址上）"},
+    {HelpInflux, "把 InfluxDB 行协议追加到文件，- 表示标准输出"},
+    {HelpConfig, "从 INI 文件读取这些选项（键 = 值，键为去掉 -- 的选项名）"},
+    {PublishNoSink, "没有发送目标：请至少指定 --mqtt、--prometheus 和 --influx 中的一个。"},
+    {PublishLinuxOnly,
+     "发布功能（MQTT、Prometheus、InfluxDB）在 Linux 版 qavn_meter 中；此 Windows 版只能读取、记录和写入。"},
+    {MqttBadUrl, "--mqtt \"{url}\" 不是 mqtt://主机[:端口] 或 mqtts://主机[:端口]（例如 mqtt://127.0.0.1:1883）。"},
+    {PrometheusBadAddress, "--prometheus \"{text}\" 不是 [主机:]端口（例如 127.0.0.1:9101 或 9101）。"},
+    {PasswordFileUnreadable, "无法读取密码文件 {path}（{reason}）；其第一行应为 用户名:密码。"},
+    {PasswordFileWrong, "密码文件 {path} 的第一行不是 用户名:密码。"},
+    {MqttUnreachable,
+     "无法连接 MQTT 代理服务器 {host}:{port}（{reason}）：请检查地址和端口、代理服务器是否在运行以及防火墙。"},
+    {MqttTlsFailed,
+     "与 MQTT 代理服务器 {host}:{port} 的 TLS 连接失败：其证书不是由所给的 CA（--mqtt-ca）签发，或不是颁发给名称 "
+     "{host} 的。请使用证书中的名称，或给出签发它的 CA。"},
+    {MqttRefused,
+     "MQTT 代理服务器 {host}:{port} 拒绝了连接：{reason}。请检查用户名和密码（QAVN_MQTT_USER、QAVN_MQTT_PASSWORD 或 "
+     "--mqtt-password-file）。"},
+    {MqttNoAnswer,
+     "MQTT 代理服务器 {host}:{port} 接受了连接，但 {seconds} 秒内没有应答：它是 MQTT 代理服务器吗？是否需要 "
+     "mqtts://？"},
+    {MqttConnectionLost, "与 MQTT 代理服务器的连接断开（{reason}）；正在重新连接，其间每台仪表只保留最后一次读数。"},
+    {MqttConnectedAgain, "已重新连接到 MQTT 代理服务器。"},
+    {PrometheusCannotListen,
+     "无法在 {host}:{port} 上提供 /metrics（{reason}）：请用 --prometheus 换一个端口，或停止占用它的程序。"},
+    {InfluxCannotOpen, "无法以追加方式打开 InfluxDB 输出文件 {path}（{reason}）。"},
+    {InfluxWriteFailed, "写入 InfluxDB 输出失败（{reason}）；其他输出继续。"},
+    {PublishMeterSilent, "地址 {id} 的仪表：{problem}"},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth
   dpkg-dev desktop-file-utils
+  mosquitto mosquitto-clients libmosquitto-dev prometheus influxdb influxdb-client openssl
 )
 
 missing=()

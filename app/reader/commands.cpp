@@ -1,13 +1,12 @@
 #include "app/reader/commands.h"
 
-#include <chrono>
 #include <cstdio>
 #include <limits>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/reader/platform.h"
+#include "app/reader/steady_wait.h"
 #include "app/window_layout.h"
 #include "control/reading_texts.h"
 #include "control/watch_progress.h"
@@ -95,19 +94,6 @@ std::FILE* OpenOutput(const WatchOptions& watch, Format format, const RegisterMa
         FlushToDisk(file);
     }
     return file;
-}
-
-long long SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Sleeps until `dueMs`, waking early for a stop request.
-void WaitUntil(long long dueMs) {
-    constexpr long long kSliceMs = 50;
-    for (long long left = dueMs - SteadyMs(); left > 0 && !StopRequested(); left = dueMs - SteadyMs()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kSliceMs)));
-    }
 }
 
 }  // namespace

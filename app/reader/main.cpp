@@ -5,6 +5,7 @@
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
 #include "app/reader/platform.h"
+#include "app/reader/publish_command.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     write->add_option("REGISTER", registerText, Say(Message::HelpRegister))->required();
     write->add_option("VALUE", valueText, Say(Message::HelpValue))->required();
 
+    PublishOptions publishOptions;
+    CLI::App* publish = AddSubcommand(app, "publish", Message::HelpPublish);
+    AddLineOptions(*publish, line);
+    AddPublishOptions(*publish, publishOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
         const std::string chosen = !format.empty() ? format : IsTerminal(stdout) ? "table" : "tsv";
         return RunRead(line, formats.at(chosen));
     }
+    if (publish->parsed()) return RunPublish(line, publishOptions);
     if (watchCommand->parsed()) {
         if (countOption->count() > 0) watch.count = count;
         if (durationOption->count() > 0) watch.durationSeconds = duration;

@@ -1,0 +1,155 @@
+#include "app/reader/publish_command.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "app/reader/influx_sink.h"
+#include "app/reader/mqtt_sink.h"
+#include "app/reader/platform.h"
+#include "app/reader/prometheus_endpoint.h"
+#include "app/reader/steady_wait.h"
+#include "control/publish_influx.h"
+#include "control/publish_prometheus.h"
+#include "link/messages.h"
+#include "link/number_texts.h"
+
+namespace {
+
+int Fail(ExitStatus status, const std::string& problem) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return static_cast<int>(status);
+}
+
+// The broker login from the environment, or else from the password file.
+bool LoginOf(const PublishOptions& options, BrokerLogin& login, std::string& problem) {
+    if (const char* user = std::getenv("QAVN_MQTT_USER")) login.user = user;
+    if (const char* password = std::getenv("QAVN_MQTT_PASSWORD")) login.password = password;
+    if (options.mqttPasswordFile.empty()) return true;
+    std::ifstream file(options.mqttPasswordFile);
+    std::string line;
+    if (!file || !std::getline(file, line)) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "empty";
+        problem = Say(Message::PasswordFileUnreadable, {{"path", options.mqttPasswordFile}, {"reason", reason}});
+        return false;
+    }
+    const std::optional<BrokerLogin> fromFile = LoginOfLine(line);
+    if (!fromFile) {
+        problem = Say(Message::PasswordFileWrong, {{"path", options.mqttPasswordFile}});
+        return false;
+    }
+    login = *fromFile;
+    return true;
+}
+
+long long UnixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// One meter address as the publisher follows it.
+struct FollowedMeter {
+    MeterMetrics metrics;
+    MeterAvailability availability;
+    bool problemSaid = false;  // its last failure was told; said again only after an answer
+};
+
+}  // namespace
+
+int RunPublish(const LineOptions& line, const PublishOptions& options) {
+    if (options.mqtt.empty() && options.prometheus.empty() && options.influx.empty()) {
+        return Fail(ExitStatus::BadCommandLine, Say(Message::PublishNoSink));
+    }
+    std::optional<BrokerAddress> broker;
+    if (!options.mqtt.empty() && !(broker = BrokerAddressOf(options.mqtt))) {
+        return Fail(ExitStatus::BadCommandLine, Say(Message::MqttBadUrl, {{"url", options.mqtt}}));
+    }
+    std::optional<ListenAddress> listen;
+    if (!options.prometheus.empty() && !(listen = ListenAddressOf(options.prometheus))) {
+        return Fail(ExitStatus::BadCommandLine, Say(Message::PrometheusBadAddress, {{"text", options.prometheus}}));
+    }
+    WatchForStopSignals();
+    std::string problem;
+
+    std::unique_ptr<InfluxSink> influx;
+    if (!options.influx.empty() && !(influx = InfluxSink::Open(options.influx, problem))) {
+        return Fail(ExitStatus::PortNotOpen, problem);
+    }
+    std::unique_ptr<PrometheusEndpoint> prometheus;
+    if (listen && !(prometheus = PrometheusEndpoint::Start(*listen, problem))) {
+        return Fail(ExitStatus::PortNotOpen, problem);
+    }
+    std::unique_ptr<MqttSink> mqtt;
+    if (broker) {
+        MqttSettings settings{*broker, options.mqttCa, {}, options.discoveryPrefix};
+        if (!LoginOf(options, settings.login, problem)) return Fail(ExitStatus::BadCommandLine, problem);
+        if (!(mqtt = MqttSink::Connect(settings, problem))) return Fail(ExitStatus::PortNotOpen, problem);
+    }
+    std::unique_ptr<SerialLine> serial = OpenLine(line.port, line.exchange.baudRate, problem);
+    if (!serial) return Fail(ExitStatus::PortNotOpen, problem);
+
+    const std::vector<std::string> units = SplitTableText(kUnitText);
+    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
+    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
+    const RegisterTables tables{units, decimals, remarks};
+
+    const std::vector<int> addresses{line.exchange.slaveAddress};
+    std::vector<FollowedMeter> meters(addresses.size());
+    for (size_t m = 0; m < addresses.size(); ++m) meters[m].metrics.address = addresses[m];
+
+    const auto intervalMs = static_cast<long long>(options.intervalSeconds * 1000);
+    for (long long dueMs = SteadyMs(); !StopRequested(); dueMs += intervalMs) {
+        if (!serial) serial = OpenLine(line.port, line.exchange.baudRate, problem);
+        for (FollowedMeter& meter : meters) {
+            if (StopRequested()) break;
+            MeterMetrics& metrics = meter.metrics;
+            ExchangeOutcome outcome;
+            if (serial) {
+                ExchangeSettings settings = line.exchange;
+                settings.slaveAddress = metrics.address;
+                outcome = ReadRegisters(*serial, settings);
+            } else {
+                outcome = {ExitStatus::PortNotOpen, {}, 0, {}, problem};
+            }
+            metrics.unanswered += outcome.counts.unanswered;
+            metrics.damaged += outcome.counts.damaged + outcome.counts.refused;
+            const bool answered = outcome.status == ExitStatus::Done;
+            if (answered) {
+                ++metrics.good;
+                const LocalTime time = LocalTimeNow();
+                const long long unixMs = UnixMs();
+                PublishedReading reading = PublishedReadingOf(DecodeReply(outcome.frame, tables), metrics.address);
+                if (mqtt) mqtt->Publish(time, reading);
+                if (influx) influx->Write(InfluxLine(reading, unixMs * 1000000));
+                metrics.meter = reading.meter;
+                metrics.lastGoodUnixMs = unixMs;
+                metrics.quantities = std::move(reading.quantities);
+                meter.problemSaid = false;
+            } else if (!meter.problemSaid) {
+                meter.problemSaid = true;
+                std::fprintf(stderr, "%s\n",
+                             Say(Message::PublishMeterSilent,
+                                 {{"id", DecimalText(metrics.address)}, {"problem", outcome.problem}})
+                                 .c_str());
+            }
+            if (outcome.status == ExitStatus::PortNotOpen) serial.reset();
+            metrics.up = answered;
+            if (TakeRound(meter.availability, answered) && mqtt && !metrics.meter.empty()) {
+                mqtt->SetAvailability(metrics.meter, meter.availability.online);
+            }
+        }
+        if (prometheus) {
+            std::vector<MeterMetrics> all;
+            for (const FollowedMeter& meter : meters) all.push_back(meter.metrics);
+            prometheus->Update(MetricsText(all));
+        }
+        // A round that overran its interval is not made up for with a burst.
+        if (dueMs + intervalMs < SteadyMs()) dueMs = SteadyMs() - intervalMs;
+        WaitUntil(dueMs + intervalMs);
+    }
+    return static_cast<int>(ExitStatus::Done);
+}
