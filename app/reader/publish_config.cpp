@@ -4,6 +4,22 @@
 
 #include "link/messages.h"
 
+namespace {
+
+// An INI file whose keys are publish's options, with or without a [publish] section.
+class PublishConfigFile : public CLI::ConfigINI {
+public:
+    std::vector<CLI::ConfigItem> from_config(std::istream& input) const override {
+        std::vector<CLI::ConfigItem> items = CLI::ConfigINI::from_config(input);
+        for (CLI::ConfigItem& item : items) {
+            if (item.parents.empty() || item.parents.front() != "publish")
+                item.parents.insert(item.parents.begin(), "publish");
+        }
+        return items;
+    }
+};
+
+}  // namespace
 void AddPublishOptions(CLI::App& command, PublishOptions& options) {
     command.add_option("--interval", options.intervalSeconds, Say(Message::HelpInterval))->check(CLI::PositiveNumber);
     command.add_option("--mqtt", options.mqtt, Say(Message::HelpMqtt));
@@ -12,7 +28,12 @@ void AddPublishOptions(CLI::App& command, PublishOptions& options) {
     command.add_option("--discovery-prefix", options.discoveryPrefix, Say(Message::HelpDiscoveryPrefix));
     command.add_option("--prometheus", options.prometheus, Say(Message::HelpPrometheus));
     command.add_option("--influx", options.influx, Say(Message::HelpInflux));
-    command.set_config("--config", "", Say(Message::HelpConfig));
+    // Only the program's top level reads a configuration file: publish hands
+    // --config up to it, and the file's keys come back to publish's options.
+    CLI::App& program = *command.get_parent();
+    command.fallthrough();
+    program.set_config("--config", "", Say(Message::HelpConfig));
+    program.config_formatter(std::make_shared<PublishConfigFile>());
     // A key the program does not know (a password, say) is a mistake to report, not to skip.
-    command.allow_config_extras(CLI::config_extras_mode::error);
+    program.allow_config_extras(CLI::config_extras_mode::error);
 }

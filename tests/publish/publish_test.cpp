@@ -394,4 +394,26 @@ TEST_F(PublishTest, LineProtocolGoesIntoInfluxdbAndComesBackEqual) {
     }
 }
 
+TEST_F(PublishTest, AConfigFileTakesTheOptionsNamesAndNoPassword) {
+    StartMeter();
+    auto write = [this](const char* name, const QByteArray& text) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("publish.conf", "# the meter\nport = " + Path("meter").toUtf8() +
+                              "\nretries = 0\ninterval = 0.2\ninflux = " + Path("readings.lp").toUtf8() + "\n");
+    publisher_ = std::make_unique<QProcess>();
+    publisher_->setProcessEnvironment(English());
+    publisher_->start(READER_PATH, {"publish", "--config", Path("publish.conf")});
+    const QDeadlineTimer deadline(10000);
+    while (QFileInfo(Path("readings.lp")).size() == 0 && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_GT(QFileInfo(Path("readings.lp")).size(), 0) << PublisherSaid();
+
+    write("password.conf", "port = " + Path("meter").toUtf8() + "\nmqtt = mqtt://127.0.0.1\nmqtt-password = x\n");
+    std::string said;
+    EXPECT_EQ(PublisherEnds({"--config", Path("password.conf")}, said), 2);
+    EXPECT_NE(said.find("mqtt-password"), std::string::npos) << said;
+}
+
 }  // namespace
