@@ -31,9 +31,10 @@ std::vector<MqttMessage> DiscoveryMessages(std::string_view discoveryPrefix, con
                              ",\"state_topic\":" + JsonString(StateTopic(meter)) +
                              ",\"value_template\":" + JsonString("{{ value_json." + std::string(info.key) + " }}");
         if (!info.deviceClass.empty()) config += ",\"device_class\":" + JsonString(info.deviceClass);
-        config += ",\"state_class\":" + JsonString(info.stateClass) +
-                  ",\"unit_of_measurement\":" + JsonString(info.unit) + ",\"availability\":" + availability +
-                  ",\"availability_mode\":\"all\",\"device\":" + device + "}";
+        config += ",\"state_class\":" + JsonString(info.stateClass);
+        config += ",\"unit_of_measurement\":" + JsonString(info.unit);
+        config += ",\"availability\":" + availability;
+        config += ",\"availability_mode\":\"all\",\"device\":" + device + "}";
         messages.push_back({std::string(discoveryPrefix) + "/sensor/" + meter + "/" + std::string(info.key) + "/config",
                             std::move(config)});
     }
