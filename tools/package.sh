@@ -66,9 +66,13 @@ check_deb() {
   dpkg -x "$deb" "$work/root"
   local installed
   for installed in usr/bin/qavn_meter_host usr/bin/qavn_meter usr/share/applications/qavn_meter_host.desktop \
-    usr/share/icons/hicolor/scalable/apps/qavn_meter_host.svg usr/share/doc/qavn-meter/README.md; do
+    usr/share/icons/hicolor/scalable/apps/qavn_meter_host.svg usr/share/doc/qavn-meter/README.md \
+    lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf; do
     [ -f "$work/root/$installed" ] || fail "The package does not hold /$installed."
   done
+
+  dpkg-deb -I "$deb" conffiles | grep -qx /etc/qavn-meter/publish.conf ||
+    fail "The package does not keep /etc/qavn-meter/publish.conf as a configuration file: an upgrade would overwrite it."
 
   desktop-file-validate "$work/root/usr/share/applications/qavn_meter_host.desktop" ||
     fail "The menu entry has the faults above; a desktop menu may leave it out."
@@ -78,6 +82,10 @@ check_deb() {
   local printed
   printed=$("${bare[@]}" "$work/root/usr/bin/qavn_meter" --version)
   [ "$printed" = "qavn_meter $version" ] || fail "The packaged reader's --version printed '$printed', not 'qavn_meter $version'."
+  # The service's configuration as shipped must be one the reader takes.
+  local said
+  said=$("${bare[@]}" "$work/root/usr/bin/qavn_meter" publish --config "$work/root/etc/qavn-meter/publish.conf" --help 2>&1) ||
+    fail "The packaged reader does not take the shipped publish.conf: $said"
   printed=$("${bare[@]}" "$work/root/usr/bin/qavn_meter_host" --version)
   [ "$printed" = "qavn_meter_host $version" ] ||
     fail "The packaged window program's --version printed '$printed', not 'qavn_meter_host $version'."
