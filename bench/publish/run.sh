@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# CPU per reading of `qavn_meter publish` with all three sinks on (MQTT to a
+# mosquitto started here, /metrics scraped once a second, line protocol to a
+# file), against `watch` alone, on the same simulated meter at 115200 bit/s
+# every 0.05 s. The two run in turns (A/B, ROUNDS times SECONDS each, default
+# 3 x 10) so that the shared machine's noise falls on both alike.
+#
+#   bench/publish/run.sh [SECONDS] [ROUNDS]
+#
+# QAVN_BUILD names the build directory (default build).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-10}
+rounds=${2:-3}
+interval=0.05
+build=${QAVN_BUILD:-build}
+
+source tools/simulated_meter.sh
+build_targets meter_sim qavn_meter
+
+work=$(mktemp -d)
+meter_pid=""
+broker_pid=""
+run_pid=""
+cleanup() {
+  [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null
+  [ -n "$meter_pid" ] && kill "$meter_pid" 2>/dev/null
+  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+cpu_us() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000000 / tick }' "/proc/$1/stat"; }
+
+broker_port=$(free_port)
+metrics_port=$(free_port)
+printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\nuser %s\n' "$broker_port" "$(id -un)" >"$work/mosquitto.conf"
+mosquitto -c "$work/mosquitto.conf" 2>"$work/mosquitto.log" &
+broker_pid=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$broker_port") 2>/dev/null && break
+  sleep 0.05
+done
+
+start_meter meter "$work" --baud 115200
+
+# One run of SECONDS; prints "CPU_US READINGS".
+measure() {
+  local kind=$1 out="$work/$1.out"
+  : >"$out"
+  if [ "$kind" = watch ]; then
+    "$build/app/reader/qavn_meter" watch --port "$work/meter" --baud 115200 --interval "$interval" --format csv \
+      --output "$out" 2>/dev/null &
+  else
+    "$build/app/reader/qavn_meter" publish --port "$work/meter" --baud 115200 --interval "$interval" \
+      --mqtt "mqtt://127.0.0.1:$broker_port" --prometheus "$metrics_port" --influx "$out" 2>/dev/null &
+  fi
+  run_pid=$!
+  local end=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$kind" = publish ] && { exec 3<>"/dev/tcp/127.0.0.1/$metrics_port" &&
+      printf 'GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n' >&3 && cat <&3 >/dev/null; exec 3<&-; } 2>/dev/null
+    sleep 1
+  done
+  local cpu
+  cpu=$(cpu_us "$run_pid")
+  kill -TERM "$run_pid"
+  wait "$run_pid" || true
+  run_pid=""
+  # watch's file has a header line; the influx file holds one line per reading.
+  local lines
+  lines=$(grep -c . "$out" || true)
+  [ "$kind" = watch ] && lines=$((lines - 1))
+  echo "$cpu $lines"
+}
+
+total_watch_cpu=0 total_watch_n=0 total_pub_cpu=0 total_pub_n=0
+for round in $(seq "$rounds"); do
+  read -r cpu n < <(measure watch)
+  total_watch_cpu=$((total_watch_cpu + cpu)) total_watch_n=$((total_watch_n + n))
+  read -r cpu n < <(measure publish)
+  total_pub_cpu=$((total_pub_cpu + cpu)) total_pub_n=$((total_pub_n + n))
+  echo "round $round: watch $total_watch_n readings so far, publish $total_pub_n"
+done
+
+awk -v wc="$total_watch_cpu" -v wn="$total_watch_n" -v pc="$total_pub_cpu" -v pn="$total_pub_n" 'BEGIN {
+  w = wn > 0 ? wc / wn : 0; p = pn > 0 ? pc / pn : 0
+  printf "watch alone:         %.1f us CPU per reading (%d readings)\n", w, wn
+  printf "publish, all sinks:  %.1f us CPU per reading (%d readings)\n", p, pn
+  printf "ratio:               %.2f (goal <= 1.5: %s)\n", (w > 0 ? p / w : 0), (w > 0 && p <= 1.5 * w ? "goal met" : "GOAL MISSED")
+}'
