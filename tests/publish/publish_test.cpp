@@ -1,6 +1,7 @@
 // `qavn_meter publish` against real servers: a mosquitto broker (with a
 // password file, and with TLS from a CA made here), Prometheus's promtool,
 // and influxd; the meter is the simulated one.
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -223,7 +224,12 @@ TEST_F(PublishTest, AnnouncesAgainWhenHomeAssistantComesOnlineAndResumesAfterThe
     ASSERT_TRUE(broker.Start()) << broker.Log();
     WriteLoginFile(broker);
     StartMeter();
-    StartPublisher(MqttLogin(broker));
+    // The line protocol file counts the readings, whether the broker is there or not.
+    StartPublisher(MqttLogin(broker) + QStringList{"--influx", Path("readings.lp")});
+    auto readings = [this] {
+        QFile file(Path("readings.lp"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
     const std::string config = std::string("homeassistant/sensor/") + kMeter + "/voltage/config";
     const std::string stateTopic = std::string("qavn/") + kMeter + "/state";
     {
@@ -240,8 +246,14 @@ TEST_F(PublishTest, AnnouncesAgainWhenHomeAssistantComesOnlineAndResumesAfterThe
         })) << "no new discovery after homeassistant/status online";
     }
 
+    const QDateTime stopped = QDateTime::currentDateTime();
     broker.Stop();
+    const qsizetype before = readings();
+    const QDeadlineTimer deadline(10000);
+    while (readings() < before + 5 && !deadline.hasExpired()) QThread::msleep(20);
+    ASSERT_GE(readings(), before + 5);
     ASSERT_TRUE(broker.Start()) << broker.Log();
+    const QDateTime back = QDateTime::currentDateTime();
     // The broker kept nothing; the publisher connects again by itself and says it all anew.
     MqttListener listener(broker.port(), "#");
     ASSERT_TRUE(listener.Ready());
@@ -252,6 +264,14 @@ TEST_F(PublishTest, AnnouncesAgainWhenHomeAssistantComesOnlineAndResumesAfterThe
         20000))
         << PublisherSaid();
     EXPECT_TRUE(publisher_->state() == QProcess::Running);
+    // Of the readings taken while the broker was away, only the last one was kept for it.
+    int whileAway = 0;
+    for (const Received& m : listener.Messages()) {
+        if (m.topic != stateTopic) continue;
+        const QDateTime taken = QDateTime::fromString(JsonObject(m.payload)["time"].toString(), Qt::ISODateWithMs);
+        whileAway += taken > stopped && taken < back ? 1 : 0;
+    }
+    EXPECT_EQ(whileAway, 1);
 }
 
 TEST_F(PublishTest, AMeterThatFallsSilentGoesOfflineAfterThreeRoundsAndBackOnlineWhenItAnswers) {
