@@ -67,7 +67,7 @@ check_deb() {
   local installed
   for installed in usr/bin/qavn_meter_host usr/bin/qavn_meter usr/share/applications/qavn_meter_host.desktop \
     usr/share/icons/hicolor/scalable/apps/qavn_meter_host.svg usr/share/doc/qavn-meter/README.md \
-    lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf; do
+    usr/lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf; do
     [ -f "$work/root/$installed" ] || fail "The package does not hold /$installed."
   done
 
