@@ -14,9 +14,10 @@ struct LineOptions {
 
 struct WatchOptions {
     double intervalSeconds = 1;
-    std::optional<int> count;
+    std::optional<long long> count;
     std::optional<double> durationSeconds;
-    std::string output;  // "" for standard output
+    std::string output;     // "" for standard output
+    bool reconnect = true;  // wait for a lost device to come back, rather than end
 };
 
 int RunRead(const LineOptions& line, Format format);
