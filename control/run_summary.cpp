@@ -198,6 +198,15 @@ std::string RunSummaryText(const RunSummary& s) {
                 {"efficiency", s.coulombicEfficiency ? NumberText(*s.coulombicEfficiency * 100, 1) + " %" : "-"}});
 }
 
+std::string RunSummaryLine(const RunSummary& s) {
+    return Say(Message::RunSummaryShort, {{"ah_charged", NumberText(s.ahCharged, 3)},
+                                          {"wh_charged", NumberText(s.whCharged, 3)},
+                                          {"ah_discharged", NumberText(s.ahDischarged, 3)},
+                                          {"wh_discharged", NumberText(s.whDischarged, 3)},
+                                          {"readings", DecimalText(s.readings)},
+                                          {"gaps", DecimalText(s.gaps)}});
+}
+
 bool RecordingReader::Header(std::string_view line) {
     if (line.starts_with(kUtf8ByteOrderMark)) line.remove_prefix(kUtf8ByteOrderMark.size());
     const std::vector<std::string> fields = CsvFieldsOf(line);

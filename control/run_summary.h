@@ -52,6 +52,9 @@ std::string RunSummaryJson(const RunSummary& summary);
 // The same for a person, one quantity a line, in the program's language.
 std::string RunSummaryText(const RunSummary& summary);
 
+// The same in one line: "Charged 2.000 Ah 24.000 Wh, discharged …; 5401 readings, 0 gaps".
+std::string RunSummaryLine(const RunSummary& summary);
+
 // Reads recordings of the window or the logger (the CSV of reading_csv.h)
 // line by line.
 class RecordingReader {

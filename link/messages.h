@@ -180,6 +180,8 @@ enum class Message {
     RunSummaryLines,
     NotARecording,
     RecordingUnreadable,
+    RunSummaryShort,
+    SplitNeedsOutput,
     // Command lines
     ReaderAbout,
     HelpPort,
@@ -199,6 +201,7 @@ enum class Message {
     HelpNoReconnect,
     HelpSummary,
     HelpFiles,
+    HelpSplit,
     ProgramAbout,
     ProgramEnvironment,
     NoDisplay,

@@ -227,6 +227,10 @@ constexpr CatalogueEntry kEntries[] = {
      "Coulombic efficiency: {efficiency}\n"},
     {NotARecording, "{path} is not a recording of this program (its first line is not the readings' header)."},
     {RecordingUnreadable, "{path} could not be read; check the name and its permissions."},
+    {RunSummaryShort,
+     "Charged {ah_charged} Ah {wh_charged} Wh, discharged {ah_discharged} Ah {wh_discharged} Wh; {readings} readings, "
+     "{gaps} gaps"},
+    {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
 
     {ReaderAbout,
      "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "
@@ -251,6 +255,7 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpNoReconnect, "end with status 3 when the device goes away, instead of waiting for it to come back"},
     {HelpSummary, "sum up recorded runs: Ah and Wh charged and discharged, voltages, temperatures"},
     {HelpFiles, "CSV recordings of the window or of watch, in time order"},
+    {HelpSplit, "a file per local hour or day: FILE_YYYYMMDD_HH.csv or FILE_YYYYMMDD.csv, each with its header"},
     {ProgramAbout,
      "Reads and writes the registers of a QAVN_M30517 battery coulomb meter over a serial line (Modbus RTU). The "
      "window opens with no option."},

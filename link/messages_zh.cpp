@@ -199,6 +199,10 @@ constexpr CatalogueEntry kEntries[] = {
      "库仑效率：{efficiency}\n"},
     {NotARecording, "{path} 不是本程序的记录（第一行不是读数的表头）。"},
     {RecordingUnreadable, "无法读取 {path}；请检查文件名及其权限。"},
+    {RunSummaryShort,
+     "充入 {ah_charged} Ah {wh_charged} Wh，放出 {ah_discharged} Ah {wh_discharged} Wh；{readings} 个读数，中断 {gaps} "
+     "处"},
+    {SplitNeedsOutput, "--split 按 --output FILE 命名文件：请给出一个，如 --output run.csv。"},
 
     {ReaderAbout,
      "通过 Modbus RTU 读取、记录和写入 QAVN_M30517 库仑计的寄存器。\n退出状态：0 完成，2 命令行有误（或输出文件里是别的"
@@ -223,6 +227,7 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpNoReconnect, "设备不见时以状态 3 结束，而不是等它回来"},
     {HelpSummary, "汇总记录的运行：充入与放出的 Ah 和 Wh、电压、温度"},
     {HelpFiles, "窗口或 watch 的 CSV 记录，按时间顺序"},
+    {HelpSplit, "按本地时间每小时或每天一个文件：FILE_YYYYMMDD_HH.csv 或 FILE_YYYYMMDD.csv，各带表头"},
     {ProgramAbout, "通过串口（Modbus RTU）读写 QAVN_M30517 电池库仑计的寄存器。不带选项时打开窗口。"},
     {ProgramEnvironment,
      "环境变量：\n"

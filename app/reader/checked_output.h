@@ -22,6 +22,7 @@ public:
     // Appends `text` whole; false, with Problem() set, when it could not.
     bool Write(std::string_view text);
     const std::string& Problem() const { return problem_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::FILE* file_ = stdout;

@@ -80,9 +80,10 @@ OutputStart StartFor(Format format, std::string_view existing, const std::string
     }
 }
 
-// Where the readings go, with the header written when the destination needs one.
+// Where the readings taken at `time` go, with the header written when the
+// destination needs one: standard output, the file, or its time slot's file.
 std::unique_ptr<CheckedOutput> OpenOutput(const WatchOptions& watch, Format format, const RegisterMap& map,
-                                          std::string& problem) {
+                                          const LocalTime& time, std::string& problem) {
     const std::string header = format == Format::Csv ? CsvHeader(map.tables) : "";
     if (watch.output.empty()) {
         auto out = std::make_unique<CheckedOutput>();
@@ -91,8 +92,19 @@ std::unique_ptr<CheckedOutput> OpenOutput(const WatchOptions& watch, Format form
     }
     constexpr size_t kLongestLead = 200;  // a header-less format's lead, time and what follows
     return OpenCheckedOutput(
-        watch.output, kUtf8ByteOrderMark.size() + std::max(header.size(), kLongestLead),
+        SlotPath(watch.output, watch.split, time), kUtf8ByteOrderMark.size() + std::max(header.size(), kLongestLead),
         [&](std::string_view existing) { return StartFor(format, existing, header); }, header, problem);
+}
+
+// Moves the output on to the file of `time`'s slot when a split run enters a
+// new one; false, with the problem said, when that file cannot take the readings.
+bool FollowSlot(std::unique_ptr<CheckedOutput>& out, const WatchOptions& watch, Format format, const RegisterMap& map,
+                const LocalTime& time, std::string& problem) {
+    if (watch.split == SplitBy::None || out->Path() == SlotPath(watch.output, watch.split, time)) return true;
+    out.reset();  // the last slot's file is closed before the next is opened
+    out = OpenOutput(watch, format, map, time, problem);
+    if (out && !out->Problem().empty()) problem = out->Problem();
+    return out && out->Problem().empty();
 }
 
 }  // namespace
@@ -113,7 +125,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
     const RegisterMap map;
-    const std::unique_ptr<CheckedOutput> out = OpenOutput(watch, format, map, problem);
+    std::unique_ptr<CheckedOutput> out = OpenOutput(watch, format, map, LocalTimeNow(), problem);
     if (!out) return Fail(ExitStatus::BadCommandLine, problem);
     if (!out->Problem().empty()) return Fail(ExitStatus::OutputNotWritten, out->Problem());
 
@@ -139,11 +151,11 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (outcome.status == ExitStatus::Done) {
             const LocalTime time = LocalTimeNow();
             const DecodedReply reply = DecodeReply(outcome.frame, map.tables);
-            if (!out->Write(ReadingText(format, time, reply))) {
+            if (!FollowSlot(out, watch, format, map, time, problem) || !out->Write(ReadingText(format, time, reply))) {
                 // Read, but not kept: counted apart from the readings stored.
                 --tally.readings;
                 ++tally.unstored;
-                say(out->Problem());
+                say(out ? out->Problem() : problem);
                 status = Status(ExitStatus::OutputNotWritten);
                 break;
             }
@@ -182,7 +194,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     const RunSummary summary = run.Summary();
     std::fputs(RunSummaryText(summary).c_str(), stderr);
     // A script reading the lines finds the run's summary as the last of them.
-    if (format == Format::Jsonl && out->Problem().empty() &&
+    if (format == Format::Jsonl && out && out->Problem().empty() &&
         !out->Write("{\"summary\":" + RunSummaryJson(summary) + "}\n")) {
         say(out->Problem());
         status = Status(ExitStatus::OutputNotWritten);

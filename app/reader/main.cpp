@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     AddFormat(*watchCommand, format, {"csv", "jsonl", "table"});
     watchCommand->add_option("--output", watch.output, Say(Message::HelpOutput));
     watchCommand->add_flag("--no-reconnect", noReconnect, Say(Message::HelpNoReconnect));
+    std::string split;
+    watchCommand->add_option("--split", split, Say(Message::HelpSplit))->check(CLI::IsMember({"hour", "day"}));
 
     std::string registerText, valueText;
     CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
             if (!watch.durationSeconds) return Refuse(problem);
         }
         watch.reconnect = !noReconnect;
+        if (!split.empty()) {
+            if (watch.output.empty()) return Refuse(Say(Message::SplitNeedsOutput));
+            watch.split = split == "hour" ? SplitBy::Hour : SplitBy::Day;
+        }
         const bool toPerson = watch.output.empty() && IsTerminal(stdout);
         const std::string chosen = !format.empty() ? format : toPerson ? "table" : "csv";
         return RunWatch(line, watch, formats.at(chosen));

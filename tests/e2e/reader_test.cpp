@@ -549,4 +549,30 @@ TEST_F(ReaderTest, SummaryOfASplitRunIsTheSummaryOfTheWholeRun) {
     EXPECT_NE(foreign.err.find("is not a recording of this program"), std::string::npos) << foreign.err;
 }
 
+TEST_F(ReaderTest, SplitByDayWritesTheDaysFileWithItsHeader) {
+    StartMeter({"--baud", "115200"});
+    const Finished run = Reader(Args("watch", {"--baud", "115200", "--count", "3", "--interval", "0.05", "--split",
+                                               "day", "--output", Path("run.csv")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QFile::exists(Path("run.csv")));
+    // Near midnight the run may span two days' files: every reading is in one of them, once.
+    size_t readings = 0;
+    for (const QString& name : QDir(dir_.path()).entryList({"run_*.csv"})) {
+        const std::string log = FileText(dir_.filePath(name));
+        ExpectWholeReadings(log);
+        const std::vector<std::string> lines = Lines(log.substr(3));
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::string day = lines[i].substr(0, 10);
+            std::erase(day, '-');
+            EXPECT_EQ(name.toStdString(), "run_" + day + ".csv");
+        }
+        readings += lines.size() - 1;
+    }
+    EXPECT_EQ(readings, 3u);
+
+    const Finished alone = Reader(Args("watch", {"--split", "hour"}));
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--split names its files after --output FILE"), std::string::npos) << alone.err;
+}
+
 }  // namespace
