@@ -110,6 +110,8 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
                 break;
             case TryResult::Damaged:
                 ++outcome.counts.damaged;
+                // A write that was answered at all may have been done: it is not sent again.
+                if (!retryRefusal) attempt = settings.retries;
                 break;
         }
     }
@@ -154,11 +156,16 @@ WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settin
     if (result.outcome.status != ExitStatus::Done) return result;
     result.before = std::move(result.outcome.frame);
     result.outcome = WriteRegister(line, settings, registerAddress, value);
-    if (result.outcome.status != ExitStatus::Done) return result;
+    // An echo missing or different leaves the write unconfirmed: the read-back
+    // says what the register holds, and the write's outcome stays.
+    const bool unconfirmed =
+        result.outcome.status == ExitStatus::NoAnswer || result.outcome.status == ExitStatus::OnlyDamaged;
+    if (result.outcome.status != ExitStatus::Done && !unconfirmed) return result;
     ExchangeSettings readBack = settings;
     if (registerAddress == kSlaveAddressRegister) readBack.slaveAddress = value;
-    result.outcome = ReadRegisters(line, readBack);
-    if (result.outcome.status == ExitStatus::Done) result.after = std::move(result.outcome.frame);
+    ExchangeOutcome read = ReadRegisters(line, readBack);
+    if (read.status == ExitStatus::Done) result.after = std::move(read.frame);
+    if (!unconfirmed) result.outcome = std::move(read);
     return result;
 }
 

@@ -14,10 +14,11 @@ class SerialLine;
 enum class ExitStatus : int {
     Done = 0,
     BadCommandLine = 2,
-    PortNotOpen = 3,  // or the device went away
-    NoAnswer = 4,     // nothing came back within the timeout, every try
-    OnlyDamaged = 5,  // replies came, but none of them good
-    Refused = 6,      // the meter answered with a Modbus exception (a read: on every try)
+    PortNotOpen = 3,       // or the device went away
+    NoAnswer = 4,          // nothing came back within the timeout, every try
+    OnlyDamaged = 5,       // replies came, but none of them good
+    Refused = 6,           // the meter answered with a Modbus exception (a read: on every try)
+    OutputNotWritten = 7,  // the readings' file or stream took no more
 };
 
 struct ExchangeSettings {
@@ -48,9 +49,10 @@ ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings
 
 // A write as a person checks it: the registers before, the write, and the
 // registers read back (register 0000H moves the meter to its new address,
-// so the read-back asks that one). Stops at the first exchange that fails.
+// so the read-back asks that one). Stops at the first exchange that fails,
+// except a write left unanswered or answered wrongly, which is read back too.
 struct WriteReadBack {
-    ExchangeOutcome outcome;  // the failed exchange's, or Done
+    ExchangeOutcome outcome;  // the failed exchange's (the write's, even when read back), or Done
     Bytes before, after;      // good read replies
 };
 WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);

@@ -42,6 +42,43 @@ std::string IsoTimeText(const LocalTime& t) {
     return text;
 }
 
+std::optional<LocalTime> LocalTimeOfText(std::string_view text, size_t& used) {
+    // "YYYY-MM-DDThh:mm:ss.mmm+hh:mm": digits where the pattern has 9, the rest as written.
+    constexpr std::string_view kPattern = "9999-99-99T99:99:99.999+99:99";
+    if (text.size() < kPattern.size()) return std::nullopt;
+    for (size_t i = 0; i < kPattern.size(); ++i) {
+        const char c = text[i];
+        const char p = kPattern[i];
+        const bool fits = p == '9' ? c >= '0' && c <= '9' : p == '+' ? c == '+' || c == '-' : c == p;
+        if (!fits) return std::nullopt;
+    }
+    const auto number = [&](size_t from, size_t length) {
+        int n = 0;
+        for (size_t i = from; i < from + length; ++i) n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    LocalTime t{number(0, 4),  number(5, 2),  number(8, 2),  number(11, 2),
+                number(14, 2), number(17, 2), number(20, 3), number(24, 2) * 60 + number(27, 2)};
+    if (text[23] == '-') t.utcOffsetMinutes = -t.utcOffsetMinutes;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 60) {
+        return std::nullopt;
+    }
+    used = kPattern.size();
+    return t;
+}
+
+double UtcSecondsOf(const LocalTime& t) {
+    // Days from the civil date (proleptic Gregorian), after H. Hinnant's algorithm.
+    const int y = t.year - (t.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+    const long long seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second - t.utcOffsetMinutes * 60LL;
+    return static_cast<double>(seconds) + t.millisecond / 1000.0;
+}
+
 std::string RegisterAddressName(int address) {
     const std::string hex = HexText(static_cast<unsigned long long>(address));
     return std::string(4 - std::min<size_t>(4, hex.size()), '0') + hex + "H";
@@ -88,4 +125,13 @@ OutputStart StartOfOutput(std::string_view existing, std::string_view header) {
     if (existing.empty()) return OutputStart::WriteHeader;
     if (existing.starts_with(kUtf8ByteOrderMark)) existing.remove_prefix(kUtf8ByteOrderMark.size());
     return existing.starts_with(header) ? OutputStart::Append : OutputStart::Refuse;
+}
+
+OutputStart StartOfReadings(std::string_view existing, std::string_view lead, std::string_view afterTime) {
+    if (existing.empty()) return OutputStart::WriteHeader;
+    if (!existing.starts_with(lead)) return OutputStart::Refuse;
+    existing.remove_prefix(lead.size());
+    size_t used = 0;
+    if (!LocalTimeOfText(existing, used)) return OutputStart::Refuse;
+    return existing.substr(used).starts_with(afterTime) ? OutputStart::Append : OutputStart::Refuse;
 }

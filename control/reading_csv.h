@@ -4,6 +4,7 @@
 // whose row carries a number holds the number alone, so that a spreadsheet
 // charts the column as it stands; the others hold the window's decoded text.
 // UTF-8 (files start with kUtf8ByteOrderMark), RFC 4180 quoting, CRLF.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ struct LocalTime {
 
 // "2026-12-13T22:14:50.123+01:00"
 std::string IsoTimeText(const LocalTime& time);
+// The time IsoTimeText wrote at the start of `text`; `used` is set to its
+// length. None when `text` does not start with one.
+std::optional<LocalTime> LocalTimeOfText(std::string_view text, size_t& used);
+// Seconds since 1970-01-01T00:00:00Z of a local time.
+double UtcSecondsOf(const LocalTime& time);
 
 // Spreadsheets on Windows take a file for UTF-8 only when it starts with it.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -41,5 +47,8 @@ enum class OutputStart {
     Append,       // its header is ours: only readings
     Refuse,       // it holds something else: leave it alone
 };
-// header "" (a format without one) appends to anything.
 OutputStart StartOfOutput(std::string_view existing, std::string_view header);
+// The same for a format without a header, whose output starts with its first
+// reading: `lead`, the reading's time, then `afterTime`. A new or empty file
+// is WriteHeader: it gets the readings alone.
+OutputStart StartOfReadings(std::string_view existing, std::string_view lead, std::string_view afterTime);

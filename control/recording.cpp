@@ -38,14 +38,9 @@ void StopWithReason(Recording& recording, std::string reason) {
     StopRecording(recording);
 }
 
-std::string LinesText(std::int64_t lines) { return SayCount(Message::LineCountOne, Message::LineCountMany, lines); }
-
-}  // namespace
-
-bool IsRecording(const Recording& recording) { return !recording.path.empty(); }
-
-std::string StartRecording(Recording& recording, const std::string& path, const std::string& header) {
-    StopRecording(recording);
+// Opens `path` for the recording, with the byte order mark and `header` when
+// new or empty; "" once open, otherwise why not.
+std::string OpenFile(Recording& recording, const std::string& path, const std::string& header) {
     const std::string existing = ExistingStart(path, kUtf8ByteOrderMark.size() + header.size());
     const OutputStart start = StartOfOutput(existing, header);
     if (start == OutputStart::Refuse) {
@@ -62,14 +57,53 @@ std::string StartRecording(Recording& recording, const std::string& path, const 
         return Say(Message::RecordingCannotWrite, {{"path", path}});
     }
     recording.path = path;
+    return {};
+}
+
+std::string LinesText(std::int64_t lines) { return SayCount(Message::LineCountOne, Message::LineCountMany, lines); }
+
+}  // namespace
+
+bool IsRecording(const Recording& recording) { return !recording.path.empty(); }
+
+std::string SlotPath(const std::string& path, SplitBy split, const LocalTime& t) {
+    if (split == SplitBy::None) return path;
+    std::string slot = "_" + DecimalText(t.year) + TwoDigitText(t.month) + TwoDigitText(t.day);
+    if (split == SplitBy::Hour) slot += "_" + TwoDigitText(t.hour);
+    // Before the extension of the file's own name, not a dot in a folder's name.
+    const size_t nameStart = path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1;
+    const size_t dot = path.rfind('.');
+    const size_t at = dot == std::string::npos || dot < nameStart || dot == nameStart ? path.size() : dot;
+    return path.substr(0, at) + slot + path.substr(at);
+}
+
+std::string StartRecording(Recording& recording, const std::string& path, const std::string& header, SplitBy split,
+                           const LocalTime& now) {
+    StopRecording(recording);
+    recording.stopReason.clear();
+    std::string reason = OpenFile(recording, SlotPath(path, split, now), header);
+    if (!reason.empty()) return reason;
+    recording.basePath = path;
+    recording.split = split;
+    recording.header = header;
     recording.lines = 0;
     recording.lastLineAt.reset();
-    recording.stopReason.clear();
+    recording.run = RunSummer();
     return {};
 }
 
 void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply& reply) {
     if (!IsRecording(recording)) return;
+    const std::string slot = SlotPath(recording.basePath, recording.split, time);
+    if (slot != recording.path) {
+        recording.file.close();
+        recording.file.clear();
+        recording.path.clear();
+        if (std::string reason = OpenFile(recording, slot, recording.header); !reason.empty()) {
+            recording.stopReason = std::move(reason);
+            return;
+        }
+    }
     // Writing to a file removed from its folder would succeed and keep nothing.
     std::error_code error;
     if (!std::filesystem::exists(FileNamed(recording.path), error)) {
@@ -77,13 +111,19 @@ void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply
                                       {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
         return;
     }
+    const std::filesystem::path file = FileNamed(recording.path);
+    const std::uintmax_t whole = std::filesystem::file_size(file, error);
     if (!WriteWhole(recording.file, CsvLine(time, reply))) {
         StopWithReason(recording, Say(Message::RecordingWriteFailed,
                                       {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
+        // Closed first, so that nothing left in the stream lands after the cut:
+        // the file ends with its last whole line.
+        if (!error) std::filesystem::resize_file(file, whole, error);
         return;
     }
     recording.lines += 1;
     recording.lastLineAt = time;
+    recording.run.Add(RunReadingOf(time, reply));
 }
 
 void StopRecording(Recording& recording) {
@@ -106,6 +146,11 @@ std::string RecordingStatus(const Recording& recording) {
     }
     if (!recording.stopReason.empty()) return Say(Message::RecordingStopped, {{"reason", recording.stopReason}});
     return Say(Message::NotRecording);
+}
+
+std::string RecordingSummaryLine(const Recording& recording) {
+    if (!IsRecording(recording) || recording.lines == 0) return {};
+    return RunSummaryLine(recording.run.Summary());
 }
 
 std::string RecordActionCaption(const Recording& recording) {

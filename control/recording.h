@@ -9,13 +9,27 @@
 #include <string>
 
 #include "control/reading_csv.h"
+#include "control/run_summary.h"
+
+// Files by time slot: a long run as one file a day (or an hour) that a
+// spreadsheet opens, each with its header, switching at local midnight (or
+// the hour).
+enum class SplitBy { None, Hour, Day };
+
+// The file a reading taken at `time` goes to: "run.csv" split by day is
+// "run_20261213.csv", by hour "run_20261213_22.csv"; unsplit, `path` itself.
+std::string SlotPath(const std::string& path, SplitBy split, const LocalTime& time);
 
 struct Recording {
-    std::string path;  // the file being written; "" when not recording
+    std::string path;      // the file being written; "" when not recording
+    std::string basePath;  // the name asked for, which a split recording's files are named after
+    SplitBy split = SplitBy::None;
+    std::string header;
     std::ofstream file;
     std::int64_t lines = 0;               // readings written since it started
     std::optional<LocalTime> lastLineAt;  // the time of the last of them
     std::string stopReason;               // why it stopped by itself; "" when it did not
+    RunSummer run;                        // the readings written, summed up
 };
 
 bool IsRecording(const Recording& recording);
@@ -24,10 +38,14 @@ bool IsRecording(const Recording& recording);
 // and `header` (CsvHeader of the register map); a file that starts with the
 // same header is appended to; anything else is left alone. Returns "" once
 // recording, or why not in plain words with what to do.
-std::string StartRecording(Recording& recording, const std::string& path, const std::string& header);
+// Split, the file is the slot of `now`'s and the checks apply to it.
+std::string StartRecording(Recording& recording, const std::string& path, const std::string& header,
+                           SplitBy split = SplitBy::None, const LocalTime& now = {});
 
 // Appends the reply's line while recording; nothing otherwise. A failed write,
 // or the file gone from its folder, stops the recording with stopReason set.
+// Split, a reply of a new slot first moves the recording to that slot's file
+// (which the same rules apply to: a file of another kind stops it).
 void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply& reply);
 
 // Closes the file; the lines written stay as they are.
@@ -38,5 +56,8 @@ std::string RecordingNote(const Recording& recording);
 // For the trend window: the file, the lines and the time of the last one; or
 // why a recording stopped by itself; or that none is going on.
 std::string RecordingStatus(const Recording& recording);
+// For the trend window: the run recorded so far summed up in one line; ""
+// when not recording or nothing is recorded yet.
+std::string RecordingSummaryLine(const Recording& recording);
 // The menu entry that starts or stops it.
 std::string RecordActionCaption(const Recording& recording);

@@ -3,15 +3,10 @@
 #include "link/messages.h"
 #include "link/number_texts.h"
 
-namespace {
-
-// "01:02:05"; hours go past 99 on a long run rather than wrap.
 std::string ElapsedText(long long ms) {
     const long long s = ms / 1000;
     return TwoDigitText(s / 3600) + ":" + TwoDigitText(s / 60 % 60) + ":" + TwoDigitText(s % 60);
 }
-
-}  // namespace
 
 void CountExchange(WatchTally& tally, const ExchangeOutcome& outcome) {
     tally.unanswered += outcome.counts.unanswered;
@@ -32,10 +27,21 @@ std::string ProgressText(const WatchTally& tally, long long elapsedMs, const std
 }
 
 std::string SummaryText(const WatchTally& tally, long long elapsedMs) {
-    return Say(tally.missed > 0 ? Message::SummaryMissed : Message::Summary,
-               {{"readings", SayCount(Message::ReadingCountOne, Message::ReadingCountMany, tally.readings)},
-                {"missed", DecimalText(tally.missed)},
-                {"unanswered", DecimalText(tally.unanswered)},
-                {"damaged", DecimalText(tally.damaged)},
-                {"elapsed", ElapsedText(elapsedMs)}});
+    std::string text = Say(tally.missed > 0 ? Message::SummaryMissed : Message::Summary,
+                           {{"readings", SayCount(Message::ReadingCountOne, Message::ReadingCountMany, tally.readings)},
+                            {"missed", DecimalText(tally.missed)},
+                            {"unanswered", DecimalText(tally.unanswered)},
+                            {"damaged", DecimalText(tally.damaged)},
+                            {"elapsed", ElapsedText(elapsedMs)}});
+    if (tally.awayTimes > 0) {
+        text =
+            Say(Message::SummaryAway,
+                {{"summary", text}, {"count", DecimalText(tally.awayTimes)}, {"elapsed", ElapsedText(tally.awayMs)}});
+    }
+    if (tally.unstored > 0) {
+        text = Say(Message::SummaryNotStored,
+                   {{"summary", text},
+                    {"count", SayCount(Message::ReadingCountOne, Message::ReadingCountMany, tally.unstored)}});
+    }
+    return text;
 }

@@ -194,11 +194,48 @@ constexpr CatalogueEntry kEntries[] = {
     {BadRegister, "REGISTER \"{text}\" is not one of the meter's: give 0000H to 0031H, as 0009H, 9 or 0x9."},
     {BadValue, "VALUE \"{text}\" is not a whole decimal number (for example 1200); nothing was written."},
     {ValueClamped, "{register} takes {low} to {high}: writing {value}."},
+    {OutputDiskFull,
+     "Could not write to {path}: the disk is full. The readings stop here; free some space and start again."},
+    {OutputRemoved,
+     "{path} was removed or replaced while the readings went to it. The readings stop here; start again with a new "
+     "file."},
+    {OutputWriteFailed, "Could not write to {path}: {reason}. The readings stop here."},
+    {SummaryNotStored, "{summary}; {count} not stored"},
+    {IntervalOutOfRange, "--interval takes 0.01 to 86400 seconds, not \"{text}\"."},
+    {DurationOutOfRange, "--duration takes more than 0 and up to 315360000 seconds (10 years), not \"{text}\"."},
+    {CountOutOfRange, "--count takes a whole number from 1 to 2147483648, not \"{text}\"."},
+    {ComNumberOutOfRange, "--port {port}: COM ports are numbered 1 to 256."},
+    {PortEmpty, "--port is empty: give a COM port such as COM3 or a device such as /dev/ttyUSB0."},
+    {ReaderNotADevice, "it is a file, not a serial device; name the adapter's device, such as /dev/ttyUSB0."},
+    {ReaderNotASerialDevice, "it is a device, but not a serial line; name the adapter's device, such as /dev/ttyUSB0."},
+    {DeviceGoneRetrying, "{time}: the serial device went away; trying {port} again every second."},
+    {DeviceBack, "{time}: the serial device is back after {elapsed}; reading on."},
+    {SummaryAway, "{summary}; the device was away {count} times for {elapsed} in all"},
+    {WriteHoldsOther, "{register} holds {held}, asked {asked}."},
+    {WriteUnconfirmedHolds, "The meter did not confirm the write, but {register} holds {asked} as asked."},
+    {WriteUnknown,
+     "The meter answered neither the write nor the read-back: {register} may or may not hold {asked}. Check the "
+     "cable and read it again."},
+    {StandardOutputName, "standard output"},
+    {RunSummaryLines,
+     "Run:           {start} to {end} ({duration})\n"
+     "Readings:      {readings}, {gaps} gaps\n"
+     "Charged:       {ah_charged} Ah, {wh_charged} Wh\n"
+     "Discharged:    {ah_discharged} Ah, {wh_discharged} Wh\n"
+     "Voltage:       {voltage_start} V to {voltage_end} V, lowest {voltage_min} V, highest {voltage_max} V\n"
+     "Temperature:   {temperature_min} to {temperature_max} ℃; second {temperature2_min} to {temperature2_max} ℃\n"
+     "Coulombic efficiency: {efficiency}\n"},
+    {NotARecording, "{path} is not a recording of this program (its first line is not the readings' header)."},
+    {RecordingUnreadable, "{path} could not be read; check the name and its permissions."},
+    {RunSummaryShort,
+     "Charged {ah_charged} Ah {wh_charged} Wh, discharged {ah_discharged} Ah {wh_discharged} Wh; {readings} readings, "
+     "{gaps} gaps"},
+    {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
 
     {ReaderAbout,
      "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "
      "bad command line (or an output file of other contents), 3 the port did not open, 4 no answer after the "
-     "retries, 5 only damaged or foreign replies, 6 the meter refused."},
+     "retries, 5 only damaged or foreign replies, 6 the meter refused, 7 the output could not be written."},
     {HelpPort, "COMn (as in the window) or a device path"},
     {HelpBaud, "bit rate (default 9600)"},
     {HelpId, "the meter's address, 1-50 (default 1)"},
@@ -215,6 +252,10 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpWrite, "write one register and print it before and after"},
     {HelpRegister, "0009H, 9 or 0x9"},
     {HelpValue, "a decimal integer"},
+    {HelpNoReconnect, "end with status 3 when the device goes away, instead of waiting for it to come back"},
+    {HelpSummary, "sum up recorded runs: Ah and Wh charged and discharged, voltages, temperatures"},
+    {HelpFiles, "CSV recordings of the window or of watch, in time order"},
+    {HelpSplit, "a file per local hour or day: FILE_YYYYMMDD_HH.csv or FILE_YYYYMMDD.csv, each with its header"},
     {ProgramAbout,
      "Reads and writes the registers of a QAVN_M30517 battery coulomb meter over a serial line (Modbus RTU). The "
      "window opens with no option."},

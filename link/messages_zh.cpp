@@ -171,10 +171,42 @@ constexpr CatalogueEntry kEntries[] = {
     {BadRegister, "寄存器 \"{text}\" 不是这台仪表的：请给出 0000H 到 0031H，写作 0009H、9 或 0x9。"},
     {BadValue, "数值 \"{text}\" 不是十进制整数（例如 1200）；什么也没有写入。"},
     {ValueClamped, "{register} 的范围是 {low} 到 {high}：写入 {value}。"},
+    {OutputDiskFull, "无法写入 {path}：磁盘已满。读数到此停止；请腾出空间后重新开始。"},
+    {OutputRemoved, "{path} 在写入读数时被删除或替换。读数到此停止；请用新文件重新开始。"},
+    {OutputWriteFailed, "无法写入 {path}：{reason}。读数到此停止。"},
+    {SummaryNotStored, "{summary}；{count} 未能保存"},
+    {IntervalOutOfRange, "--interval 的范围是 0.01 到 86400 秒，不是 \"{text}\"。"},
+    {DurationOutOfRange, "--duration 的范围是大于 0 到 315360000 秒（10 年），不是 \"{text}\"。"},
+    {CountOutOfRange, "--count 的范围是 1 到 2147483648 的整数，不是 \"{text}\"。"},
+    {ComNumberOutOfRange, "--port {port}：COM 口的编号是 1 到 256。"},
+    {PortEmpty, "--port 是空的：请给出 COM 口（如 COM3）或设备（如 /dev/ttyUSB0）。"},
+    {ReaderNotADevice, "这是一个文件，不是串口设备；请指定适配器的设备，如 /dev/ttyUSB0。"},
+    {ReaderNotASerialDevice, "这是一个设备，但不是串口；请指定适配器的设备，如 /dev/ttyUSB0。"},
+    {DeviceGoneRetrying, "{time}：串口设备不见了；每秒重试一次 {port}。"},
+    {DeviceBack, "{time}：串口设备在 {elapsed} 后回来了；继续读取。"},
+    {SummaryAway, "{summary}；设备断开 {count} 次，共 {elapsed}"},
+    {WriteHoldsOther, "{register} 的值是 {held}，要求的是 {asked}。"},
+    {WriteUnconfirmedHolds, "仪表没有确认这次写入，但 {register} 的值是要求的 {asked}。"},
+    {WriteUnknown, "仪表对写入和回读都没有应答：{register} 可能是也可能不是 {asked}。请检查线缆后再读一次。"},
+    {StandardOutputName, "标准输出"},
+    {RunSummaryLines,
+     "运行：    {start} 至 {end}（{duration}）\n"
+     "读数：    {readings}，中断 {gaps} 处\n"
+     "充入：    {ah_charged} Ah，{wh_charged} Wh\n"
+     "放出：    {ah_discharged} Ah，{wh_discharged} Wh\n"
+     "电压：    {voltage_start} V 至 {voltage_end} V，最低 {voltage_min} V，最高 {voltage_max} V\n"
+     "温度：    {temperature_min} 至 {temperature_max} ℃；第二温度 {temperature2_min} 至 {temperature2_max} ℃\n"
+     "库仑效率：{efficiency}\n"},
+    {NotARecording, "{path} 不是本程序的记录（第一行不是读数的表头）。"},
+    {RecordingUnreadable, "无法读取 {path}；请检查文件名及其权限。"},
+    {RunSummaryShort,
+     "充入 {ah_charged} Ah {wh_charged} Wh，放出 {ah_discharged} Ah {wh_discharged} Wh；{readings} 个读数，中断 {gaps} "
+     "处"},
+    {SplitNeedsOutput, "--split 按 --output FILE 命名文件：请给出一个，如 --output run.csv。"},
 
     {ReaderAbout,
      "通过 Modbus RTU 读取、记录和写入 QAVN_M30517 库仑计的寄存器。\n退出状态：0 完成，2 命令行有误（或输出文件里是别的"
-     "内容），3 串口没有打开，4 重试后仍无应答，5 只收到损坏或别的地址的应答，6 仪表拒绝。"},
+     "内容），3 串口没有打开，4 重试后仍无应答，5 只收到损坏或别的地址的应答，6 仪表拒绝，7 输出无法写入。"},
     {HelpPort, "COMn（与窗口中相同）或设备路径"},
     {HelpBaud, "波特率（默认 9600）"},
     {HelpId, "仪表地址，1-50（默认 1）"},
@@ -192,6 +224,10 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpWrite, "写入一个寄存器，并打印写入前后的值"},
     {HelpRegister, "0009H、9 或 0x9"},
     {HelpValue, "十进制整数"},
+    {HelpNoReconnect, "设备不见时以状态 3 结束，而不是等它回来"},
+    {HelpSummary, "汇总记录的运行：充入与放出的 Ah 和 Wh、电压、温度"},
+    {HelpFiles, "窗口或 watch 的 CSV 记录，按时间顺序"},
+    {HelpSplit, "按本地时间每小时或每天一个文件：FILE_YYYYMMDD_HH.csv 或 FILE_YYYYMMDD.csv，各带表头"},
     {ProgramAbout, "通过串口（Modbus RTU）读写 QAVN_M30517 电池库仑计的寄存器。不带选项时打开窗口。"},
     {ProgramEnvironment,
      "环境变量：\n"

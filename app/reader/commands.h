@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/meter_exchange.h"
+#include "control/recording.h"
 
 enum class Format { Table, Tsv, Json, Csv, Jsonl };
 
@@ -14,9 +15,11 @@ struct LineOptions {
 
 struct WatchOptions {
     double intervalSeconds = 1;
-    std::optional<int> count;
+    std::optional<long long> count;
     std::optional<double> durationSeconds;
-    std::string output;  // "" for standard output
+    std::string output;             // "" for standard output
+    bool reconnect = true;          // wait for a lost device to come back, rather than end
+    SplitBy split = SplitBy::None;  // a file per time slot, named after `output`
 };
 
 int RunRead(const LineOptions& line, Format format);

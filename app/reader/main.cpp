@@ -1,11 +1,15 @@
 // qavn_meter: reads, logs and writes the meter's registers from a console.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <map>
+#include <optional>
 
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
 #include "app/reader/platform.h"
 #include "app/reader/publish_command.h"
+#include "app/reader/summary_command.h"
+#include "control/watch_limits.h"
 
 namespace {
 
@@ -25,6 +29,11 @@ CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::
     return command.add_option("--format", format, Say(Message::HelpFormat))->check(CLI::IsMember(std::move(names)));
 }
 
+int Refuse(const std::string& problem) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return static_cast<int>(ExitStatus::BadCommandLine);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,19 +50,20 @@ int main(int argc, char** argv) {
     AddFormat(*read, format, {"table", "tsv", "json"});
 
     WatchOptions watch;
-    int count = 0;
-    double duration = 0;
+    // Numbers are taken as text and checked here, so that a refusal gives the range in plain words.
+    std::string intervalText, countText, durationText;
+    bool noReconnect = false;
     CLI::App* watchCommand = AddSubcommand(app, "watch", Message::HelpWatch);
     AddLineOptions(*watchCommand, line);
-    watchCommand->add_option("--interval", watch.intervalSeconds, Say(Message::HelpInterval))
-        ->check(CLI::PositiveNumber);
-    CLI::Option* countOption =
-        watchCommand->add_option("--count", count, Say(Message::HelpCount))->check(CLI::PositiveNumber);
-    CLI::Option* durationOption =
-        watchCommand->add_option("--duration", duration, Say(Message::HelpDuration))->check(CLI::PositiveNumber);
+    watchCommand->add_option("--interval", intervalText, Say(Message::HelpInterval));
+    CLI::Option* countOption = watchCommand->add_option("--count", countText, Say(Message::HelpCount));
+    CLI::Option* durationOption = watchCommand->add_option("--duration", durationText, Say(Message::HelpDuration));
     countOption->excludes(durationOption);
     AddFormat(*watchCommand, format, {"csv", "jsonl", "table"});
     watchCommand->add_option("--output", watch.output, Say(Message::HelpOutput));
+    watchCommand->add_flag("--no-reconnect", noReconnect, Say(Message::HelpNoReconnect));
+    std::string split;
+    watchCommand->add_option("--split", split, Say(Message::HelpSplit))->check(CLI::IsMember({"hour", "day"}));
 
     std::string registerText, valueText;
     CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
@@ -65,6 +75,10 @@ int main(int argc, char** argv) {
     CLI::App* publish = AddSubcommand(app, "publish", Message::HelpPublish);
     AddLineOptions(*publish, line);
     AddPublishOptions(*publish, publishOptions);
+    std::vector<std::string> files;
+    CLI::App* summary = AddSubcommand(app, "summary", Message::HelpSummary);
+    summary->add_option("FILE", files, Say(Message::HelpFiles))->required();
+    AddFormat(*summary, format, {"table", "json"});
 
     try {
         app.parse(argc, argv);
@@ -82,14 +96,33 @@ int main(int argc, char** argv) {
                                                 {"json", Format::Json},
                                                 {"csv", Format::Csv},
                                                 {"jsonl", Format::Jsonl}};
+    if (summary->parsed()) return RunSummaryOfFiles(files, format == "json");
+    if (std::string problem = PortProblem(line.port); !problem.empty()) return Refuse(problem);
     if (read->parsed()) {
         const std::string chosen = !format.empty() ? format : IsTerminal(stdout) ? "table" : "tsv";
         return RunRead(line, formats.at(chosen));
     }
     if (publish->parsed()) return RunPublish(line, publishOptions);
     if (watchCommand->parsed()) {
-        if (countOption->count() > 0) watch.count = count;
-        if (durationOption->count() > 0) watch.durationSeconds = duration;
+        std::string problem;
+        if (watchCommand->count("--interval") > 0) {
+            const std::optional<double> interval = IntervalOfText(intervalText, problem);
+            if (!interval) return Refuse(problem);
+            watch.intervalSeconds = *interval;
+        }
+        if (countOption->count() > 0) {
+            watch.count = CountOfText(countText, problem);
+            if (!watch.count) return Refuse(problem);
+        }
+        if (durationOption->count() > 0) {
+            watch.durationSeconds = DurationOfText(durationText, problem);
+            if (!watch.durationSeconds) return Refuse(problem);
+        }
+        watch.reconnect = !noReconnect;
+        if (!split.empty()) {
+            if (watch.output.empty()) return Refuse(Say(Message::SplitNeedsOutput));
+            watch.split = split == "hour" ? SplitBy::Hour : SplitBy::Day;
+        }
         const bool toPerson = watch.output.empty() && IsTerminal(stdout);
         const std::string chosen = !format.empty() ? format : toPerson ? "table" : "csv";
         return RunWatch(line, watch, formats.at(chosen));

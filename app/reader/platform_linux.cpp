@@ -1,8 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,6 +14,7 @@
 #include "app/qt/port_devices.h"
 #include "app/reader/platform.h"
 #include "app/reader/qt_serial_line.h"
+#include "control/watch_limits.h"
 #include "link/language.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
@@ -20,12 +25,21 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void NoteStop(int) { stopRequested = 1; }
 
-// n for "COMn" (any case), none for a device path.
-std::optional<long long> ComNumber(const std::string& port) {
-    if (port.size() < 4 || (port.compare(0, 3, "COM") != 0 && port.compare(0, 3, "com") != 0)) return std::nullopt;
-    const std::optional<long long> n = IntegerOfText(port.substr(3));
-    if (!n || *n < 1 || port.find_first_not_of("0123456789", 3) != std::string::npos) return std::nullopt;
-    return n;
+// Why `device` is no serial line, before Qt is asked: Qt takes a file or a
+// pipe for a missing device and a device without line settings for wrong ones.
+std::optional<std::string> NotASerialLine(const std::string& device) {
+    struct stat named {};
+    if (stat(device.c_str(), &named) != 0) return std::nullopt;  // Qt says why it does not open
+    if (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode) || S_ISDIR(named.st_mode)) {
+        return Say(Message::ReaderNotADevice);
+    }
+    if (!S_ISCHR(named.st_mode)) return std::nullopt;
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const bool terminal = isatty(fd) != 0;
+    close(fd);
+    if (!terminal) return Say(Message::ReaderNotASerialDevice);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -33,15 +47,19 @@ std::optional<long long> ComNumber(const std::string& port) {
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
     std::string device = port;
     std::string name = port;
-    if (const std::optional<long long> n = ComNumber(port)) {
+    if (const PortName named = PortNameOf(port); named.kind == PortKind::Com) {
         const IniSettingsStore store;
-        const PortDevice found = DeviceForPort(static_cast<int>(*n), store, PresentSerialDevices());
+        const PortDevice found = DeviceForPort(named.comNumber, store, PresentSerialDevices());
         if (found.path.empty()) {
             problem = Say(Message::PortWithoutDevice, {{"port", port}, {"reason", found.problem}});
             return nullptr;
         }
         device = found.path;
         name = port + " (" + device + ")";
+    }
+    if (const std::optional<std::string> reason = NotASerialLine(device)) {
+        problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", *reason}});
+        return nullptr;
     }
     auto line = std::make_unique<QtSerialLine>(device, baudRate);
     if (!line->IsOpen()) {
@@ -87,7 +105,45 @@ void StartUp() {
     static QCoreApplication application(argc, argv);
 }
 
-void FlushToDisk(std::FILE* file) {
-    std::fflush(file);
-    fsync(fileno(file));
+namespace {
+
+OutputWrite FaultOf(int error) {
+    if (error == ENOSPC || error == EDQUOT) return {OutputFault::DiskFull, {}};
+    return {OutputFault::Failed, std::strerror(error)};
+}
+
+// The open file is no longer reachable by its path: removed, or another in its place.
+bool NoLongerNamed(const struct stat& held, const std::string& path) {
+    struct stat named {};
+    return held.st_nlink == 0 || stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+           named.st_dev != held.st_dev;
+}
+
+}  // namespace
+
+OutputWrite AppendWhole(std::FILE* file, const std::string& path, std::string_view text) {
+    if (std::fflush(file) != 0) return FaultOf(errno);
+    const int fd = fileno(file);
+    struct stat held {};
+    if (fstat(fd, &held) != 0) return FaultOf(errno);
+    const bool regular = S_ISREG(held.st_mode);
+    if (regular && !path.empty() && NoLongerNamed(held, path)) return {OutputFault::Removed, {}};
+    const auto cutBack = [&](int error) {
+        if (regular) (void)ftruncate(fd, held.st_size);
+        return FaultOf(error);
+    };
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;  // a stop request arrived; the line still goes out whole
+        if (n < 0) return cutBack(errno);
+        if (n == 0) return cutBack(ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    if (regular && fsync(fd) != 0) return cutBack(errno);
+    return {};
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat named {};
+    return stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode);
 }

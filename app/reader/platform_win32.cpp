@@ -2,11 +2,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "app/reader/com_line.h"
 #include "app/reader/platform.h"
 #include "app/win32/user_language.h"
+#include "control/watch_limits.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
 
@@ -20,16 +23,11 @@ BOOL WINAPI NoteStop(DWORD event) {
     return TRUE;
 }
 
-bool IsComName(const std::string& port) {
-    return port.size() > 3 && (port.compare(0, 3, "COM") == 0 || port.compare(0, 3, "com") == 0) &&
-           port.find_first_not_of("0123456789", 3) == std::string::npos;
-}
-
 }  // namespace
 
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
     // COM10 and above open only by their \\.\ name; it works for the others too.
-    const std::string device = IsComName(port) ? "\\\\.\\" + port : port;
+    const std::string device = PortNameOf(port).kind == PortKind::Com ? "\\\\.\\" + port : port;
     auto line = std::make_unique<ComLine>(device, baudRate);
     if (!line->IsOpen()) {
         problem = Say(Message::PortDidNotOpen, {{"port", port}, {"reason", line->Problem()}});
@@ -66,7 +64,61 @@ void StartUp() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void FlushToDisk(std::FILE* file) {
-    std::fflush(file);
-    _commit(_fileno(file));
+namespace {
+
+OutputWrite FaultOf(int error) {
+    if (error == ENOSPC) return {OutputFault::DiskFull, {}};
+    return {OutputFault::Failed, std::strerror(error)};
+}
+
+std::wstring WideOf(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+// The open file is no longer reachable by its path: removed, or another in its place.
+bool NoLongerNamed(HANDLE held, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION heldInfo{};
+    if (!GetFileInformationByHandle(held, &heldInfo) || heldInfo.nNumberOfLinks == 0) return true;
+    const HANDLE named = CreateFileW(WideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return true;
+    BY_HANDLE_FILE_INFORMATION namedInfo{};
+    const bool same = GetFileInformationByHandle(named, &namedInfo) &&
+                      namedInfo.dwVolumeSerialNumber == heldInfo.dwVolumeSerialNumber &&
+                      namedInfo.nFileIndexHigh == heldInfo.nFileIndexHigh &&
+                      namedInfo.nFileIndexLow == heldInfo.nFileIndexLow;
+    CloseHandle(named);
+    return !same;
+}
+
+}  // namespace
+
+OutputWrite AppendWhole(std::FILE* file, const std::string& path, std::string_view text) {
+    if (std::fflush(file) != 0) return FaultOf(errno);
+    const int fd = _fileno(file);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
+    if (regular && !path.empty() && NoLongerNamed(handle, path)) return {OutputFault::Removed, {}};
+    const long long before = regular ? _filelengthi64(fd) : 0;
+    const auto cutBack = [&](int error) {
+        if (regular) (void)_chsize_s(fd, before);
+        return FaultOf(error);
+    };
+    for (size_t done = 0; done < text.size();) {
+        const int n = _write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
+        if (n < 0) return cutBack(errno);
+        if (n == 0) return cutBack(ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    if (regular && _commit(fd) != 0) return cutBack(errno);
+    return {};
+}
+
+bool IsRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }

@@ -12,7 +12,7 @@
 #include "app/reader/mqtt_sink.h"
 #include "app/reader/platform.h"
 #include "app/reader/prometheus_endpoint.h"
-#include "app/reader/steady_wait.h"
+#include "app/reader/steady_poll_clock.h"
 #include "control/publish_influx.h"
 #include "control/publish_prometheus.h"
 #include "link/messages.h"
@@ -101,11 +101,16 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     std::vector<FollowedMeter> meters(addresses.size());
     for (size_t m = 0; m < addresses.size(); ++m) meters[m].metrics.address = addresses[m];
 
+    SteadyPollClock clock;
     const auto intervalMs = static_cast<long long>(options.intervalSeconds * 1000);
-    for (long long dueMs = SteadyMs(); !StopRequested(); dueMs += intervalMs) {
-        if (!serial) serial = OpenLine(line.port, line.exchange.baudRate, problem);
+    long long reopenDueMs = 0;  // a lost device is looked for once a second, as watch does
+    for (long long dueMs = clock.NowMs(); !clock.StopRequested(); dueMs += intervalMs) {
+        if (!serial && clock.NowMs() >= reopenDueMs) {
+            serial = OpenLine(line.port, line.exchange.baudRate, problem);
+            reopenDueMs = clock.NowMs() + kReopenEveryMs;
+        }
         for (FollowedMeter& meter : meters) {
-            if (StopRequested()) break;
+            if (clock.StopRequested()) break;
             MeterMetrics& metrics = meter.metrics;
             ExchangeOutcome outcome;
             if (serial) {
@@ -136,7 +141,10 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
                                  {{"id", DecimalText(metrics.address)}, {"problem", outcome.problem}})
                                  .c_str());
             }
-            if (outcome.status == ExitStatus::PortNotOpen) serial.reset();
+            if (outcome.status == ExitStatus::PortNotOpen && serial) {
+                serial.reset();
+                reopenDueMs = clock.NowMs() + kReopenEveryMs;
+            }
             metrics.up = answered;
             if (TakeRound(meter.availability, answered) && mqtt && !metrics.meter.empty()) {
                 mqtt->SetAvailability(metrics.meter, meter.availability.online);
@@ -148,8 +156,8 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
             prometheus->Update(MetricsText(all));
         }
         // A round that overran its interval is not made up for with a burst.
-        if (dueMs + intervalMs < SteadyMs()) dueMs = SteadyMs() - intervalMs;
-        WaitUntil(dueMs + intervalMs);
+        if (dueMs + intervalMs < clock.NowMs()) dueMs = clock.NowMs() - intervalMs;
+        clock.WaitUntil(dueMs + intervalMs);
     }
     return static_cast<int>(ExitStatus::Done);
 }

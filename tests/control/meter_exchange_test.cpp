@@ -186,13 +186,20 @@ TEST(WriteRegister, ARefusalIsFinalAndNamesTheCode) {
     EXPECT_NE(outcome.problem.find("exception 3 (illegal data value)"), std::string::npos);
 }
 
-TEST(WriteRegister, AnEchoOfAnotherValueIsNoEchoAndIsTriedAgain) {
-    FakeSerialLine line;
-    line.answers = {WithChecksum({0x01, 0x06, 0x00, 0x04, 0x00, 0x65}), kWrite100ToRegister4};
-    const ExchangeOutcome outcome = WriteRegister(line, ExchangeSettings{}, 4, 100);
-    EXPECT_EQ(outcome.status, ExitStatus::Done);
-    EXPECT_EQ(outcome.counts.damaged, 1);
-    EXPECT_EQ(line.sent.size(), 2u);
+TEST(WriteRegister, AnAnsweredWriteIsNeverSentAgainWhateverTheAnswerSays) {
+    // The meter may have done it: another value echoed, or an echo damaged on the way.
+    for (const Bytes& answer : {WithChecksum({0x01, 0x06, 0x00, 0x04, 0x00, 0x65}), BadChecksum()}) {
+        FakeSerialLine line;
+        line.answers = {answer, kWrite100ToRegister4};
+        const ExchangeOutcome outcome = WriteRegister(line, ExchangeSettings{}, 4, 100);
+        EXPECT_EQ(outcome.status, ExitStatus::OnlyDamaged);
+        EXPECT_EQ(outcome.counts.damaged, 1);
+        EXPECT_EQ(line.sent.size(), 1u);
+    }
+    FakeSerialLine silent;  // a write left unanswered is tried again
+    silent.answers = {Silence(), kWrite100ToRegister4};
+    EXPECT_EQ(WriteRegister(silent, ExchangeSettings{}, 4, 100).status, ExitStatus::Done);
+    EXPECT_EQ(silent.sent.size(), 2u);
 }
 
 // Echo of "write 1200 to register 9 of address 1".

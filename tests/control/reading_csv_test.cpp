@@ -136,4 +136,57 @@ TEST(StartOfOutput, WritesTheHeaderOnlyIntoAnEmptyFileAndAppendsOnlyToItsOwn) {
     }
 }
 
+TEST(CsvHeader, DoublesAQuoteInsideAQuotedTitle) {
+    // A register map whose remark for 0000H holds quotes, as an edited map may.
+    BuiltInMap map;
+    map.remarks[0] = "地址:0000H 名称\"甲\"";
+    const std::string header = CsvHeader(map.tables);
+    EXPECT_NE(header.find(",\"0000H 名称\"\"甲\"\"\","), std::string::npos) << header;
+    EXPECT_EQ(CsvFields(header)[1], "0000H 名称\"甲\"");
+}
+
+TEST(LocalTimeOfText, ReadsBackWhatIsoTimeTextWroteAndNothingElse) {
+    for (const LocalTime& time :
+         {LocalTime{2026, 12, 13, 22, 14, 50, 123, 60}, LocalTime{2025, 7, 31, 23, 59, 59, 999, -210},
+          LocalTime{2026, 1, 2, 3, 4, 5, 7, 0}}) {
+        size_t used = 0;
+        const std::string text = IsoTimeText(time) + ",51.23";
+        const std::optional<LocalTime> back = LocalTimeOfText(text, used);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(IsoTimeText(*back), IsoTimeText(time));
+        EXPECT_EQ(used, text.size() - 6);
+    }
+    size_t used = 0;
+    for (const char* text : {"", "2026-12-13", "2026-12-13 22:14:50.123+01:00", "2026-13-13T22:14:50.123+01:00",
+                             "2026-12-13T22:14:50.123Z", "时间,0000H"}) {
+        EXPECT_FALSE(LocalTimeOfText(text, used)) << text;
+    }
+}
+
+TEST(UtcSecondsOf, CountsFromTheEpochInUtcWhateverTheOffset) {
+    EXPECT_EQ(UtcSecondsOf({1970, 1, 1, 0, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(UtcSecondsOf({2000, 3, 1, 0, 0, 0, 500, 0}), 951868800.5);  // after a leap day
+    // The same moment written in two zones.
+    EXPECT_EQ(UtcSecondsOf({2026, 12, 13, 23, 14, 50, 0, 60}), UtcSecondsOf({2026, 12, 13, 22, 14, 50, 0, 0}));
+    EXPECT_EQ(UtcSecondsOf({2027, 1, 1, 0, 30, 0, 0, 60}) - UtcSecondsOf({2026, 12, 31, 23, 30, 0, 0, 60}), 3600);
+}
+
+TEST(StartOfReadings, AppendsOnlyToAFileThatStartsWithAReadingOfTheSameFormat) {
+    const std::string lead = "{\"time\":\"";
+    const std::string after = "\",\"registers\":[";
+    const std::string time = "2026-12-13T22:14:50.123+01:00";
+    struct Case {
+        std::string existing;
+        OutputStart start;
+    };
+    for (const Case& c : {
+             Case{"", OutputStart::WriteHeader}, Case{lead + time + after + "{…}]}\n", OutputStart::Append},
+             Case{"{\"time\":1}\n", OutputStart::Refuse}, Case{lead + "yesterday" + after, OutputStart::Refuse},
+             Case{lead + time + "\",\"other\":1}", OutputStart::Refuse},
+             Case{std::string(kUtf8ByteOrderMark) + "时间,0003H\r\n", OutputStart::Refuse},  // our own CSV
+         }) {
+        EXPECT_EQ(StartOfReadings(c.existing, lead, after), c.start) << c.existing;
+    }
+}
+
 }  // namespace

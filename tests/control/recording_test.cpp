@@ -184,4 +184,64 @@ TEST_F(RecordingTest, AFileThatCannotBeOpenedIsSaidWithWhatToDo) {
     EXPECT_NE(reason.find("Choose a folder you may write to"), std::string::npos) << reason;
 }
 
+TEST_F(RecordingTest, SplitByHourSwitchesFilesAtTheHourEachWithItsHeaderNoReadingLostOrDoubled) {
+    const LocalTime before{2026, 12, 13, 22, 59, 59, 900, 60};
+    const LocalTime onTheHour{2026, 12, 13, 23, 0, 0, 0, 60};
+    const LocalTime after{2026, 12, 13, 23, 0, 1, 100, 60};
+    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_, SplitBy::Hour, before), "");
+    EXPECT_EQ(recording_.path, Path("run_20261213_22.csv"));
+    RecordReply(recording_, before, first_);
+    RecordReply(recording_, onTheHour, second_);
+    RecordReply(recording_, after, first_);
+    EXPECT_EQ(recording_.path, Path("run_20261213_23.csv"));
+    EXPECT_EQ(recording_.lines, 3);
+    StopRecording(recording_);
+
+    EXPECT_EQ(FileText(Path("run_20261213_22.csv")), kBom + header_ + CsvLine(before, first_));
+    EXPECT_EQ(FileText(Path("run_20261213_23.csv")),
+              kBom + header_ + CsvLine(onTheHour, second_) + CsvLine(after, first_));
+    EXPECT_FALSE(fs::exists(Path("run.csv")));
+}
+
+TEST_F(RecordingTest, ASlotFileOfAnotherKindStopsTheSplitRecordingWithTheReason) {
+    WriteFile(Path("run_20261214.csv"), "notes\r\n");
+    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_, SplitBy::Day, at1_), "");
+    RecordReply(recording_, at1_, first_);
+    RecordReply(recording_, {2026, 12, 14, 0, 0, 0, 5, 60}, second_);
+    EXPECT_FALSE(IsRecording(recording_));
+    EXPECT_NE(recording_.stopReason.find("run_20261214.csv"), std::string::npos) << recording_.stopReason;
+    EXPECT_EQ(FileText(Path("run_20261214.csv")), "notes\r\n");
+}
+
+TEST(SlotPath, PutsTheDateOrTheHourBeforeTheFilesOwnExtension) {
+    const LocalTime t{2026, 3, 4, 5, 6, 7, 8, 0};
+    struct Case {
+        const char* path;
+        SplitBy split;
+        const char* slot;
+    };
+    for (const Case& c : {
+             Case{"run.csv", SplitBy::None, "run.csv"},
+             Case{"run.csv", SplitBy::Day, "run_20260304.csv"},
+             Case{"run.csv", SplitBy::Hour, "run_20260304_05.csv"},
+             Case{"/data/v1.2/run", SplitBy::Day, "/data/v1.2/run_20260304"},
+             Case{"C:\\logs.d\\run.old.csv", SplitBy::Day, "C:\\logs.d\\run.old_20260304.csv"},
+             Case{"/data/.hidden", SplitBy::Hour, "/data/.hidden_20260304_05"},
+         }) {
+        EXPECT_EQ(SlotPath(c.path, c.split, t), c.slot) << c.path;
+    }
+}
+
+TEST_F(RecordingTest, SumsUpTheRunRecordedSoFarInOneLine) {
+    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_), "");
+    EXPECT_EQ(RecordingSummaryLine(recording_), "");
+    RecordReply(recording_, at1_, first_);
+    RecordReply(recording_, at2_, second_);
+    const std::string line = RecordingSummaryLine(recording_);
+    EXPECT_NE(line.find("2 readings, 0 gaps"), std::string::npos) << line;
+    EXPECT_TRUE(line.starts_with("Charged ")) << line;
+    StopRecording(recording_);
+    EXPECT_EQ(RecordingSummaryLine(recording_), "");
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/csv_fields.h"
@@ -329,6 +330,249 @@ TEST_F(ReaderTest, UnderAChineseLocaleItSaysTheSameInChinese) {
     const Finished chosen = Reader({"write", "--port", Path("meter"), "0x99", "1"}, "zh_CN.UTF-8");
     EXPECT_EQ(chosen.status, 2);
     EXPECT_NE(chosen.err.find("寄存器 \"0x99\" 不是这台仪表的"), std::string::npos) << chosen.err;
+}
+
+// Every line of a logged CSV whole: the header, then readings of 51 fields
+// whose times rise, none of them twice.
+void ExpectWholeReadings(const std::string& log) {
+    ASSERT_TRUE(log.starts_with(kBom)) << log.substr(0, 40);
+    ASSERT_TRUE(log.ends_with("\r\n")) << log.substr(log.size() > 80 ? log.size() - 80 : 0);
+    const std::vector<std::string> lines = Lines(log.substr(3));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].starts_with("时间,"));
+    std::string previous;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = CsvFields(lines[i]);
+        ASSERT_EQ(fields.size(), 51u) << lines[i];
+        EXPECT_GT(fields[0], previous) << "line " << i;
+        previous = fields[0];
+    }
+}
+
+class ReaderOutputTest : public ReaderTest {
+protected:
+    void StartWatch(QProcess& process, const QStringList& more) {
+        process.setProcessEnvironment(InLocale("en_US.UTF-8"));
+        process.start(READER_PATH, Args("watch", QStringList{"--baud", "115200"} + more));
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // Waits until the log holds `lines` lines (its header counted); false after the run's time.
+    bool WaitForLines(const QString& path, size_t lines) {
+        const QDeadlineTimer deadline(kRunMs);
+        while (Lines(FileText(path)).size() < lines) {
+            if (deadline.hasExpired()) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+};
+
+TEST_F(ReaderOutputTest, AFullDeviceEndsTheRunWithStatus7AndTheReadingNotStored) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    StartMeter({"--baud", "115200"});
+    const Finished csv = Reader(Args("watch", {"--baud", "115200", "--count", "3", "--output", "/dev/full"}));
+    EXPECT_EQ(csv.status, 7) << csv.err;  // its header could not be written
+    EXPECT_NE(csv.err.find("Could not write to /dev/full: the disk is full."), std::string::npos) << csv.err;
+
+    const Finished jsonl =
+        Reader(Args("watch", {"--baud", "115200", "--count", "3", "--format", "jsonl", "--output", "/dev/full"}));
+    EXPECT_EQ(jsonl.status, 7) << jsonl.err;
+    EXPECT_NE(jsonl.err.find("the disk is full"), std::string::npos) << jsonl.err;
+    EXPECT_NE(jsonl.err.find("0 readings, 0 unanswered, 0 damaged in"), std::string::npos) << jsonl.err;
+    EXPECT_NE(jsonl.err.find("; 1 reading not stored"), std::string::npos) << jsonl.err;
+}
+
+TEST_F(ReaderOutputTest, AFilesystemThatFillsLeavesOnlyWholeLinesAndSaysHowManyWereLost) {
+    const QString mount = Path("small");
+    ASSERT_TRUE(QDir().mkpath(mount));
+    QProcess mounting;
+    mounting.start("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mount});
+    if (!mounting.waitForFinished(kRunMs) || mounting.exitCode() != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): "
+                     << mounting.readAllStandardError().toStdString();
+    }
+    StartMeter({"--baud", "115200"});
+    const QString log = mount + "/log.csv";
+    const Finished run =
+        Reader(Args("watch", {"--baud", "115200", "--interval", "0.01", "--count", "200", "--output", log}));
+    const std::string written = FileText(log);
+    QProcess::execute("umount", {mount});
+
+    EXPECT_EQ(run.status, 7) << run.err;
+    EXPECT_NE(run.err.find("the disk is full"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; 1 reading not stored"), std::string::npos) << run.err;
+    ExpectWholeReadings(written);
+    const size_t stored = Lines(written.substr(3)).size() - 1;
+    EXPECT_GT(stored, 0u);
+    EXPECT_LT(stored, 200u);
+    EXPECT_NE(run.err.find(std::to_string(stored) + " readings, "), std::string::npos) << run.err;
+}
+
+TEST_F(ReaderOutputTest, AnOutputRemovedMidRunIsSaidAndEndsWithStatus7) {
+    StartMeter({"--baud", "115200"});
+    QProcess process;
+    StartWatch(process, {"--interval", "0.05", "--output", Path("log.csv")});
+    ASSERT_TRUE(WaitForLines(Path("log.csv"), 4));
+    ASSERT_TRUE(QFile::remove(Path("log.csv")));
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 7);
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_NE(err.find(Path("log.csv").toStdString() + " was removed or replaced"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 reading not stored"), std::string::npos) << err;
+}
+
+TEST_F(ReaderOutputTest, WatchRidesOutAMeterStoppedAndStartedAgainOnTheSameLink) {
+    StartMeter({"--baud", "115200"});
+    QProcess process;
+    StartWatch(process, {"--interval", "0.05", "--count", "30", "--output", Path("log.csv")});
+    ASSERT_TRUE(WaitForLines(Path("log.csv"), 6));
+    ASSERT_TRUE(meter_->Stop(SIGKILL));
+    meter_.reset();
+    QThread::msleep(300);  // the device stays away for a while; the reader waits for it
+    StartMeter({"--baud", "115200"});
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << err;
+    EXPECT_NE(err.find("the serial device went away; trying " + Path("meter").toStdString() + " again every second"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("the serial device is back after"), std::string::npos) << err;
+    EXPECT_NE(err.find("the device was away 1 times"), std::string::npos) << err;
+    const std::string log = FileText(Path("log.csv"));
+    ExpectWholeReadings(log);
+    EXPECT_EQ(Lines(log.substr(3)).size(), 31u);
+}
+
+struct RefusedCase {
+    const char* name;
+    QStringList args;  // after the port
+    const char* said;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderRefusalTest : public ReaderTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ReaderRefusalTest, RefusesWithStatus2AndTheRangeBeforeTouchingTheLine) {
+    const RefusedCase& c = GetParam();
+    StartMeter({});
+    const Finished run = Reader(Args(c.args[0], c.args.mid(1)));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_TRUE(Trace().replies.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReaderRefusalTest,
+    ::testing::Values(
+        RefusedCase{"IntervalNan", {"watch", "--interval", "nan"}, "--interval takes 0.01 to 86400 seconds"},
+        RefusedCase{"IntervalHuge", {"watch", "--interval", "1e308"}, "--interval takes 0.01 to 86400"},
+        RefusedCase{"IntervalZero", {"watch", "--interval", "0"}, "not \"0\"."},
+        RefusedCase{"DurationInfinite", {"watch", "--duration", "inf"}, "--duration takes"},
+        RefusedCase{"DurationHuge", {"watch", "--duration", "1e16"}, "(10 years)"},
+        RefusedCase{"CountHuge", {"watch", "--count", "4294967297"}, "1 to 2147483648"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderTest, AComNumberNoPortHasIsRefusedNotCutToAnother) {
+    for (const char* port : {"COM4294967297", "COM99999999999999999999", "COM0"}) {
+        const Finished run = Reader({"write", "--port", port, "9", "1200"});
+        EXPECT_EQ(run.status, 2) << port;
+        EXPECT_NE(run.err.find(std::string("--port ") + port + ": COM ports are numbered 1 to 256."), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(ReaderTest, JsonLinesAppendOnlyToTheirOwnFile) {
+    StartMeter({"--baud", "115200"});
+    const QStringList args =
+        Args("watch", {"--baud", "115200", "--count", "2", "--format", "jsonl", "--output", Path("log.jsonl")});
+    ASSERT_EQ(Reader(args).status, 0);
+    const Finished again = Reader(args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<std::string> lines = Lines(FileText(Path("log.jsonl")));
+    ASSERT_EQ(lines.size(), 6u);  // two readings and a summary, twice
+    EXPECT_TRUE(lines[2].starts_with("{\"summary\":{\"start\":\"")) << lines[2];
+    EXPECT_NE(lines[2].find("\"readings\":2,"), std::string::npos) << lines[2];
+
+    for (const char* foreign : {"{\"time\":1}\n", "name,value\r\n"}) {
+        QFile other(Path("other.jsonl"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write(foreign);
+        other.close();
+        const Finished refused = Reader(
+            Args("watch", {"--baud", "115200", "--count", "1", "--format", "jsonl", "--output", Path("other.jsonl")}));
+        EXPECT_EQ(refused.status, 2) << foreign;
+        EXPECT_NE(refused.err.find("holds something other"), std::string::npos) << refused.err;
+        EXPECT_EQ(FileText(Path("other.jsonl")), foreign);
+    }
+}
+
+TEST_F(ReaderTest, AWriteEchoedWithAnotherValueIsReadBackAndSaid) {
+    StartMeter({"--freeze", "--store-off-by-one"});
+    const Finished run = Reader(Args("write", {"0009H", "500"}));
+    EXPECT_EQ(run.status, 5) << run.err;
+    EXPECT_NE(run.err.find("0009H holds 501, asked 500."), std::string::npos) << run.err;
+    const std::vector<TracedWrite> writes = Trace().writes;
+    ASSERT_EQ(writes.size(), 1u);  // not sent again
+    EXPECT_EQ(writes[0].value, 501);
+}
+
+TEST_F(ReaderTest, SummaryOfASplitRunIsTheSummaryOfTheWholeRun) {
+    StartMeter({"--baud", "115200"});
+    const Finished watch = Reader(Args("watch", {"--baud", "115200", "--count", "12", "--interval", "0.05", "--format",
+                                                 "csv", "--output", Path("whole.csv")}));
+    ASSERT_EQ(watch.status, 0) << watch.err;
+    EXPECT_NE(watch.err.find("Readings:      12, 0 gaps"), std::string::npos) << watch.err;
+
+    // The same run in two files, each with its header.
+    const std::vector<std::string> lines = Lines(FileText(Path("whole.csv")).substr(3));
+    for (const auto& [name, from, to] : {std::tuple{"part1.csv", 1, 6}, std::tuple{"part2.csv", 6, 13}}) {
+        QFile part(Path(name));
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        std::string text = kBom + lines[0] + "\r\n";
+        for (int i = from; i < to; ++i) text += lines[static_cast<size_t>(i)] + "\r\n";
+        part.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    const Finished whole = Reader({"summary", Path("whole.csv"), "--format", "json"});
+    const Finished split = Reader({"summary", Path("part1.csv"), Path("part2.csv"), "--format", "json"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out, whole.out);
+    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(whole.out)).object();
+    EXPECT_EQ(summary["readings"].toInt(), 12);
+    EXPECT_TRUE(summary["voltage_min"].isDouble());
+
+    const Finished table = Reader({"summary", Path("whole.csv")});
+    EXPECT_NE(table.out.find("Readings:      12, 0 gaps"), std::string::npos) << table.out;
+    const Finished foreign = Reader({"summary", Path("trace")});
+    EXPECT_EQ(foreign.status, 2);
+    EXPECT_NE(foreign.err.find("is not a recording of this program"), std::string::npos) << foreign.err;
+}
+
+TEST_F(ReaderTest, SplitByDayWritesTheDaysFileWithItsHeader) {
+    StartMeter({"--baud", "115200"});
+    const Finished run = Reader(Args("watch", {"--baud", "115200", "--count", "3", "--interval", "0.05", "--split",
+                                               "day", "--output", Path("run.csv")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QFile::exists(Path("run.csv")));
+    // Near midnight the run may span two days' files: every reading is in one of them, once.
+    size_t readings = 0;
+    for (const QString& name : QDir(dir_.path()).entryList({"run_*.csv"})) {
+        const std::string log = FileText(dir_.filePath(name));
+        ExpectWholeReadings(log);
+        const std::vector<std::string> lines = Lines(log.substr(3));
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::string day = lines[i].substr(0, 10);
+            std::erase(day, '-');
+            EXPECT_EQ(name.toStdString(), "run_" + day + ".csv");
+        }
+        readings += lines.size() - 1;
+    }
+    EXPECT_EQ(readings, 3u);
+
+    const Finished alone = Reader(Args("watch", {"--split", "hour"}));
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--split names its files after --output FILE"), std::string::npos) << alone.err;
 }
 
 }  // namespace

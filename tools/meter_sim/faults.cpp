@@ -29,6 +29,8 @@ bool in_silent_stretch(const FaultEvery& every, unsigned long n) {
     return every.silent_count != 0 && n >= every.silent_from && n - every.silent_from < every.silent_count;
 }
 
+}  // namespace
+
 // CRC-16/MODBUS over the frame without its last two bytes, which it
 // replaces, low byte first as on the wire.
 void renew_crc(std::vector<std::uint8_t>& frame) {
@@ -40,8 +42,6 @@ void renew_crc(std::vector<std::uint8_t>& frame) {
     frame[frame.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
     frame[frame.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
 }
-
-}  // namespace
 
 std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n) {
     std::vector<Fault> faults;

@@ -24,3 +24,7 @@ int foreign_address(int address);
 // silent. The other faults are not about the bytes: exception picks a
 // different reply, gaps and unsolicited decide how it is written.
 void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address);
+
+// CRC-16/MODBUS over the frame without its last two bytes, which it
+// replaces, low byte first as on the wire.
+void renew_crc(std::vector<std::uint8_t>& frame);

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     Session s;
     s.faults = o.faults;
     s.freeze = o.freeze;
+    s.store_off_by_one = o.store_off_by_one;
     s.address = o.slave;
     s.pace_baud = o.pacing ? o.baud : 0;
 

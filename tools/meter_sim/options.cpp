@@ -42,6 +42,9 @@ const char* usage_text() {
            "                   seed and the same requests give the same replies\n"
            "  --freeze         keep the measured values constant; otherwise every read\n"
            "                   request moves them on by one simulated minute\n"
+           "  --store-off-by-one\n"
+           "                   store one more than a single-register write asks, and\n"
+           "                   echo the value stored\n"
            "  --no-pacing      write each reply at once; by default its bytes leave at\n"
            "                   the pace of the baud rate, 10 bits a byte (a whole read\n"
            "                   reply takes 109 ms at 9600 bit/s, 9.1 ms at 115200)\n"
@@ -105,6 +108,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         }
         if (arg == "--freeze") {
             o.freeze = true;
+            continue;
+        }
+        if (arg == "--store-off-by-one") {
+            o.store_off_by_one = true;
             continue;
         }
         if (arg == "--no-pacing") {

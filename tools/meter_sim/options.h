@@ -28,6 +28,7 @@ struct Options {
     int slave = 1;
     std::uint32_t seed = 1;
     bool freeze = false;
+    bool store_off_by_one = false;
     bool pacing = true;  // write at the baud rate's pace, not all at once
     FaultEvery faults;
     std::string trace;

@@ -65,9 +65,16 @@ void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes) {
 void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_point now) {
     const bool read = request[1] == kReadHolding && request[0] != kBroadcast;
     if (!read) {
-        std::vector<std::uint8_t> reply = reply_to(s.slave, request, false);
+        std::vector<std::uint8_t> asked = request;
+        if (s.store_off_by_one && request[1] == kWriteSingle && request.size() == 8) {
+            const unsigned stored = (field(request, 4) + 1) & 0xFFFF;
+            asked[4] = static_cast<std::uint8_t>(stored >> 8);
+            asked[5] = static_cast<std::uint8_t>(stored & 0xFF);
+            renew_crc(asked);
+        }
+        std::vector<std::uint8_t> reply = reply_to(s.slave, asked, false);
         send(s, reply, false, now);
-        note_writes(s, request, reply);
+        note_writes(s, asked, reply);
         follow_address_register(s);
         return;
     }

@@ -18,9 +18,10 @@ struct Session {
     Trace trace;
     FaultEvery faults;
     bool freeze = false;
-    unsigned pace_baud = 0;  // 0: what is sent goes out at once
-    Outbox outbox;           // sent but not yet on the line
-    int address = 1;         // the slave address we answer to
+    bool store_off_by_one = false;  // a single-register write stores one more than asked
+    unsigned pace_baud = 0;         // 0: what is sent goes out at once
+    Outbox outbox;                  // sent but not yet on the line
+    int address = 1;                // the slave address we answer to
     unsigned long reads_answered = 0;
 };
 

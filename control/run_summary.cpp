@@ -1,0 +1,240 @@
+#include "control/run_summary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "control/watch_limits.h"
+#include "link/messages.h"
+#include "link/number_texts.h"
+
+namespace {
+
+constexpr double kSecondsPerHour = 3600;
+constexpr double kLongestBridgedIntervals = 3;
+constexpr size_t kLearntFromSteps = 20;
+constexpr int kTemperatureRegister = 0x05;
+constexpr int kTemperature2Register = 0x06;
+
+// The area under a straight line from a to b over dt, split at its zero:
+// the positive part and the negative part (as a positive number).
+std::pair<double, double> SignedAreas(double a, double b, double dt) {
+    if (a >= 0 && b >= 0) return {(a + b) / 2 * dt, 0};
+    if (a <= 0 && b <= 0) return {0, -(a + b) / 2 * dt};
+    const double zeroAt = dt * a / (a - b);
+    const double first = a / 2 * zeroAt;
+    const double second = b / 2 * (dt - zeroAt);
+    return a > 0 ? std::pair{first, -second} : std::pair{second, -first};
+}
+
+void Widen(std::optional<double>& low, std::optional<double>& high, const std::optional<double>& value) {
+    if (!value) return;
+    low = low ? std::min(*low, *value) : *value;
+    high = high ? std::max(*high, *value) : *value;
+}
+
+// The middle step between readings (the lower of the two middle ones); none for fewer than two.
+std::optional<double> MiddleStep(const std::vector<RunReading>& readings) {
+    std::vector<double> steps;
+    for (size_t i = 1; i < readings.size(); ++i) steps.push_back(readings[i].utcSeconds - readings[i - 1].utcSeconds);
+    if (steps.empty()) return std::nullopt;
+    const auto middle = steps.begin() + static_cast<long>((steps.size() - 1) / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
+std::optional<double> NumberOf(const DecodedReply& reply, int address) {
+    const DecodedRow& row = reply.rows[static_cast<size_t>(address)];
+    if (!row.reading) return std::nullopt;
+    return row.reading->number;
+}
+
+// "-12.345" with `decimals` places.
+std::string NumberText(double value, int decimals) {
+    const double scaled = std::round(std::abs(value) * std::pow(10, decimals));
+    const std::string digits = FixedText(static_cast<long long>(scaled), decimals);
+    return (value < 0 && scaled > 0 ? "-" : "") + digits;
+}
+
+std::string JsonNumber(const std::optional<double>& value, int decimals) {
+    return value ? NumberText(*value, decimals) : "null";
+}
+std::string ShownNumber(const std::optional<double>& value, int decimals) {
+    return value ? NumberText(*value, decimals) : "-";
+}
+
+std::string JsonString(const std::string& text) { return text.empty() ? "null" : "\"" + text + "\""; }
+
+// RFC 4180 fields of one line (without its line end).
+std::vector<std::string> CsvFieldsOf(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c != '"') {
+                fields.back() += c;
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply) {
+    return RunReading{UtcSecondsOf(time),
+                      IsoTimeText(time),
+                      NumberOf(reply, kVoltageRegister),
+                      NumberOf(reply, kCurrentRegister),
+                      NumberOf(reply, kTemperatureRegister),
+                      NumberOf(reply, kTemperature2Register)};
+}
+
+void RunSummer::Add(const RunReading& reading) {
+    if (interval_) {
+        Sum(reading);
+        return;
+    }
+    learning_.push_back(reading);
+    if (learning_.size() <= kLearntFromSteps) return;
+    interval_ = MiddleStep(learning_);
+    for (const RunReading& held : std::exchange(learning_, {})) Sum(held);
+}
+
+void RunSummer::Sum(const RunReading& reading) {
+    RunSummary& s = summary_;
+    if (s.readings == 0) {
+        s.start = reading.time;
+        s.voltageStart = reading.voltage;
+    }
+    ++s.readings;
+    s.end = reading.time;
+    s.voltageEnd = reading.voltage;
+    Widen(s.voltageMin, s.voltageMax, reading.voltage);
+    Widen(s.temperatureMin, s.temperatureMax, reading.temperature);
+    Widen(s.temperature2Min, s.temperature2Max, reading.temperature2);
+    if (last_) {
+        const double dt = reading.utcSeconds - last_->utcSeconds;
+        s.durationSeconds += std::max(dt, 0.0);
+        if (interval_ && dt > kLongestBridgedIntervals * *interval_) {
+            ++s.gaps;
+        } else if (dt > 0 && last_->current && reading.current) {
+            const auto [in, out] = SignedAreas(*last_->current, *reading.current, dt);
+            s.ahCharged += in / kSecondsPerHour;
+            s.ahDischarged += out / kSecondsPerHour;
+            if (last_->voltage && reading.voltage) {
+                const auto [win, wout] =
+                    SignedAreas(*last_->current * *last_->voltage, *reading.current * *reading.voltage, dt);
+                s.whCharged += win / kSecondsPerHour;
+                s.whDischarged += wout / kSecondsPerHour;
+            }
+        }
+    }
+    last_ = reading;
+}
+
+RunSummary RunSummer::Summary() const {
+    // Too few readings to learn the interval from: their own middle step serves.
+    RunSummer whole = *this;
+    if (!interval_) {
+        whole.interval_ = MiddleStep(learning_);
+        for (const RunReading& held : learning_) whole.Sum(held);
+    }
+    RunSummary s = whole.summary_;
+    if (s.ahCharged > 0 && s.ahDischarged > 0) s.coulombicEfficiency = s.ahDischarged / s.ahCharged;
+    return s;
+}
+
+std::string RunSummaryJson(const RunSummary& s) {
+    return "{\"start\":" + JsonString(s.start) + ",\"end\":" + JsonString(s.end) +
+           ",\"duration_s\":" + NumberText(s.durationSeconds, 3) + ",\"readings\":" + DecimalText(s.readings) +
+           ",\"gaps\":" + DecimalText(s.gaps) + ",\"ah_charged\":" + NumberText(s.ahCharged, 6) +
+           ",\"ah_discharged\":" + NumberText(s.ahDischarged, 6) + ",\"wh_charged\":" + NumberText(s.whCharged, 6) +
+           ",\"wh_discharged\":" + NumberText(s.whDischarged, 6) +
+           ",\"voltage_start\":" + JsonNumber(s.voltageStart, 3) + ",\"voltage_end\":" + JsonNumber(s.voltageEnd, 3) +
+           ",\"voltage_min\":" + JsonNumber(s.voltageMin, 3) + ",\"voltage_max\":" + JsonNumber(s.voltageMax, 3) +
+           ",\"temperature_min\":" + JsonNumber(s.temperatureMin, 2) +
+           ",\"temperature_max\":" + JsonNumber(s.temperatureMax, 2) +
+           ",\"temperature2_min\":" + JsonNumber(s.temperature2Min, 2) +
+           ",\"temperature2_max\":" + JsonNumber(s.temperature2Max, 2) +
+           ",\"coulombic_efficiency\":" + JsonNumber(s.coulombicEfficiency, 4) + "}";
+}
+
+std::string RunSummaryText(const RunSummary& s) {
+    const auto seconds = static_cast<long long>(std::llround(s.durationSeconds));
+    const std::string duration =
+        TwoDigitText(seconds / 3600) + ":" + TwoDigitText(seconds / 60 % 60) + ":" + TwoDigitText(seconds % 60);
+    return Say(Message::RunSummaryLines,
+               {{"start", s.start.empty() ? "-" : s.start},
+                {"end", s.end.empty() ? "-" : s.end},
+                {"duration", duration},
+                {"readings", DecimalText(s.readings)},
+                {"gaps", DecimalText(s.gaps)},
+                {"ah_charged", NumberText(s.ahCharged, 3)},
+                {"ah_discharged", NumberText(s.ahDischarged, 3)},
+                {"wh_charged", NumberText(s.whCharged, 3)},
+                {"wh_discharged", NumberText(s.whDischarged, 3)},
+                {"voltage_start", ShownNumber(s.voltageStart, 2)},
+                {"voltage_end", ShownNumber(s.voltageEnd, 2)},
+                {"voltage_min", ShownNumber(s.voltageMin, 2)},
+                {"voltage_max", ShownNumber(s.voltageMax, 2)},
+                {"temperature_min", ShownNumber(s.temperatureMin, 1)},
+                {"temperature_max", ShownNumber(s.temperatureMax, 1)},
+                {"temperature2_min", ShownNumber(s.temperature2Min, 1)},
+                {"temperature2_max", ShownNumber(s.temperature2Max, 1)},
+                {"efficiency", s.coulombicEfficiency ? NumberText(*s.coulombicEfficiency * 100, 1) + " %" : "-"}});
+}
+
+std::string RunSummaryLine(const RunSummary& s) {
+    return Say(Message::RunSummaryShort, {{"ah_charged", NumberText(s.ahCharged, 3)},
+                                          {"wh_charged", NumberText(s.whCharged, 3)},
+                                          {"ah_discharged", NumberText(s.ahDischarged, 3)},
+                                          {"wh_discharged", NumberText(s.whDischarged, 3)},
+                                          {"readings", DecimalText(s.readings)},
+                                          {"gaps", DecimalText(s.gaps)}});
+}
+
+bool RecordingReader::Header(std::string_view line) {
+    if (line.starts_with(kUtf8ByteOrderMark)) line.remove_prefix(kUtf8ByteOrderMark.size());
+    const std::vector<std::string> fields = CsvFieldsOf(line);
+    if (fields.empty() || fields[0] != "时间") return false;
+    columns_.clear();
+    for (const int address : {kVoltageRegister, kCurrentRegister, kTemperatureRegister, kTemperature2Register}) {
+        const std::string lead = RegisterAddressName(address) + " ";
+        const auto found = std::find_if(fields.begin(), fields.end(),
+                                        [&](const std::string& field) { return field.starts_with(lead); });
+        columns_.push_back(found == fields.end() ? -1 : static_cast<int>(found - fields.begin()));
+    }
+    return true;
+}
+
+std::optional<RunReading> RecordingReader::Reading(std::string_view line) const {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const std::vector<std::string> fields = CsvFieldsOf(line);
+    size_t used = 0;
+    const std::optional<LocalTime> time = LocalTimeOfText(fields[0], used);
+    if (!time || used != fields[0].size()) return std::nullopt;
+    RunReading reading{UtcSecondsOf(*time), fields[0], {}, {}, {}, {}};
+    std::optional<double>* quantities[] = {&reading.voltage, &reading.current, &reading.temperature,
+                                           &reading.temperature2};
+    for (size_t q = 0; q < columns_.size(); ++q) {
+        const int column = columns_[q];
+        if (column >= 0 && static_cast<size_t>(column) < fields.size()) {
+            *quantities[q] = FiniteNumberOfText(fields[static_cast<size_t>(column)]);
+        }
+    }
+    return reading;
+}
