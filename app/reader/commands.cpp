@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/reader/meter_rounds.h"
 #include "app/reader/platform.h"
 #include "app/window_layout.h"
 #include "control/reading_texts.h"
@@ -97,12 +98,13 @@ std::FILE* OpenOutput(const WatchOptions& watch, Format format, const RegisterMa
     return file;
 }
 
+}  // namespace
+
 long long SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// Sleeps until `dueMs`, waking early for a stop request.
 void WaitUntil(long long dueMs) {
     constexpr long long kSliceMs = 50;
     for (long long left = dueMs - SteadyMs(); left > 0 && !StopRequested(); left = dueMs - SteadyMs()) {
@@ -110,9 +112,23 @@ void WaitUntil(long long dueMs) {
     }
 }
 
-}  // namespace
+DecodedReply DecodeReading(const Bytes& frame) {
+    static const RegisterMap map;
+    return DecodeReply(frame, map.tables);
+}
+
+std::string FormatReading(Format format, const LocalTime& time, const DecodedReply& reply) {
+    return ReadingText(format, time, reply);
+}
+
+std::FILE* OpenWatchOutput(const std::string& path, Format format, std::string& problem) {
+    WatchOptions watch;
+    watch.output = path;
+    return OpenOutput(watch, format, RegisterMap{}, problem);
+}
 
 int RunRead(const LineOptions& options, Format format) {
+    if (options.meters.size() > 1) return RunReadMeters(options, format);
     std::string problem;
     const std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
@@ -124,6 +140,7 @@ int RunRead(const LineOptions& options, Format format) {
 }
 
 int RunWatch(const LineOptions& options, const WatchOptions& watch, Format format) {
+    if (options.meters.size() > 1) return RunWatchMeters(options, watch, format);
     WatchForStopSignals();
     std::string problem;
     const std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);

@@ -4,6 +4,7 @@
 
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
+#include "app/reader/line_choice.h"
 #include "app/reader/platform.h"
 
 namespace {
@@ -13,10 +14,10 @@ constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 // The window's seven rates.
 const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200};
 
-void AddLineOptions(CLI::App& command, LineOptions& line) {
+void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText) {
     command.add_option("--port", line.port, Say(Message::HelpPort))->required();
     command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))->check(CLI::IsMember(kBaudRates));
-    command.add_option("--id", line.exchange.slaveAddress, Say(Message::HelpId))->check(CLI::Range(1, 50));
+    command.add_option("--id", idText, Say(Message::HelpId));
     command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));
 }
 
@@ -33,17 +34,18 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     LineOptions line;
+    std::string idText = "1";
     std::string format;
 
     CLI::App* read = AddSubcommand(app, "read", Message::HelpRead);
-    AddLineOptions(*read, line);
+    AddLineOptions(*read, line, idText);
     AddFormat(*read, format, {"table", "tsv", "json"});
 
     WatchOptions watch;
     int count = 0;
     double duration = 0;
     CLI::App* watchCommand = AddSubcommand(app, "watch", Message::HelpWatch);
-    AddLineOptions(*watchCommand, line);
+    AddLineOptions(*watchCommand, line, idText);
     watchCommand->add_option("--interval", watch.intervalSeconds, Say(Message::HelpInterval))
         ->check(CLI::PositiveNumber);
     CLI::Option* countOption =
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
 
     std::string registerText, valueText;
     CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
-    AddLineOptions(*write, line);
+    AddLineOptions(*write, line, idText);
     write->add_option("REGISTER", registerText, Say(Message::HelpRegister))->required();
     write->add_option("VALUE", valueText, Say(Message::HelpValue))->required();
 
@@ -68,6 +70,12 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return static_cast<int>(ExitStatus::BadCommandLine);
+    }
+
+    std::string problem;
+    if (!ChooseLine(idText, write->parsed() ? MeterCount::One : MeterCount::Several, line, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return static_cast<int>(ExitStatus::BadCommandLine);
     }
 

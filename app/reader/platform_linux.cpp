@@ -9,6 +9,7 @@
 #include "app/qt/ini_settings_store.h"
 #include "app/qt/port_devices.h"
 #include "app/reader/platform.h"
+#include "app/reader/tcp_line.h"
 #include "app/reader/qt_serial_line.h"
 #include "link/language.h"
 #include "link/messages.h"
@@ -31,6 +32,7 @@ std::optional<long long> ComNumber(const std::string& port) {
 }  // namespace
 
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
     std::string device = port;
     std::string name = port;
     if (const std::optional<long long> n = ComNumber(port)) {

@@ -6,6 +6,7 @@
 
 #include "app/reader/com_line.h"
 #include "app/reader/platform.h"
+#include "app/reader/tcp_line.h"
 #include "app/win32/user_language.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
@@ -28,6 +29,7 @@ bool IsComName(const std::string& port) {
 }  // namespace
 
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
     // COM10 and above open only by their \\.\ name; it works for the others too.
     const std::string device = IsComName(port) ? "\\\\.\\" + port : port;
     auto line = std::make_unique<ComLine>(device, baudRate);

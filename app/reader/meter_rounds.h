@@ -1,0 +1,15 @@
+#pragma once
+// read and watch for several meters on one line (--id 1,3,5-7): each meter
+// asked in turn, in address order, a round per interval. A meter that does
+// not answer costs its timeout and is asked again next round; the others
+// keep their pace.
+#include "app/reader/commands.h"
+
+int RunReadMeters(const LineOptions& line, Format format);
+int RunWatchMeters(const LineOptions& line, const WatchOptions& watch, Format format);
+
+// The reading of one meter among several: a block headed by its address
+// (table, tsv), or a JSON object with its address first (json, jsonl).
+std::string MeterReadingText(Format format, int address, const std::string& readingText);
+// The CSV file of one meter: `pattern` with "{id}" replaced by its address.
+std::string MeterOutputPath(const std::string& pattern, int address);
