@@ -125,6 +125,7 @@ public:
     TcpLine& operator=(const TcpLine&) = delete;
 
     bool Send(std::span<const std::uint8_t> bytes) override {
+        if (closed_) return false;
         Bytes frame(bytes.begin(), bytes.end());
         if (framing_ == NetworkFraming::ModbusTcp) frame = MbapRequestOf(frame, ++transaction_);
         size_t sent = 0;
@@ -161,28 +162,33 @@ public:
 
 private:
     // Hands out what has arrived, without waiting; false when the
-    // connection has closed.
+    // connection has closed and nothing more came before it closed.
     bool TakeWaiting(std::vector<std::uint8_t>& into) {
+        const size_t before = into.size();
         char buffer[1024];
         Bytes& raw = framing_ == NetworkFraming::ModbusTcp ? unframed_ : into;
-        for (;;) {
+        while (!closed_) {
             const auto n = recv(socket_, buffer, sizeof buffer, 0);
             if (n > 0) {
                 raw.insert(raw.end(), buffer, buffer + n);
+            } else if (n < 0 && Interrupted()) {
                 continue;
+            } else if (n < 0 && WouldBlock()) {
+                break;
+            } else {
+                closed_ = true;  // by the other end, or broken
             }
-            if (n < 0 && Interrupted()) continue;
-            if (n < 0 && WouldBlock()) break;
-            return false;  // closed by the other end, or broken
         }
         if (framing_ == NetworkFraming::ModbusTcp) TakeRtuReplies(unframed_, transaction_, into);
-        return true;
+        // A reply that came just before the connection closed is still an answer.
+        return !closed_ || into.size() > before;
     }
 
     Socket socket_;
     NetworkFraming framing_;
     std::uint16_t transaction_ = 0;  // of the last request sent
     Bytes unframed_;                 // Modbus TCP bytes not yet taken as whole frames
+    bool closed_ = false;            // the other end has closed the connection
 };
 
 }  // namespace
