@@ -44,6 +44,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
         }
         device = found.path;
         name = port + " (" + device + ")";
+        if (IsNetworkPort(device)) return OpenTcpLine(device, problem);
     }
     auto line = std::make_unique<QtSerialLine>(device, baudRate);
     if (!line->IsOpen()) {
