@@ -35,6 +35,8 @@ ColumnTitles WindowTitles() {
     return titles;
 }
 
+}  // namespace
+
 int Status(ExitStatus status) { return static_cast<int>(status); }
 
 int Fail(ExitStatus status, const std::string& problem) {
@@ -46,6 +48,8 @@ void Put(std::FILE* out, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
 }
+
+namespace {
 
 std::string ReadingText(Format format, const LocalTime& time, const DecodedReply& reply) {
     switch (format) {

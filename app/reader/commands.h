@@ -29,6 +29,11 @@ int RunWatch(const LineOptions& line, const WatchOptions& watch, Format format);
 int RunWrite(const LineOptions& line, const std::string& registerText, const std::string& valueText);
 
 // What the commands for several meters (meter_rounds.h) share with these.
+int Status(ExitStatus status);
+// Says `problem` on standard error and gives `status` as the exit status.
+int Fail(ExitStatus status, const std::string& problem);
+// Writes `text` and flushes it, so that a reading is out whole at once.
+void Put(std::FILE* out, const std::string& text);
 DecodedReply DecodeReading(const Bytes& frame);
 std::string FormatReading(Format format, const LocalTime& time, const DecodedReply& reply);
 // Opens `path` ("" for standard output) for watch's readings, with the header

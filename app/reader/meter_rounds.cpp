@@ -12,18 +12,6 @@ namespace {
 
 constexpr std::string_view kIdPlaceholder = "{id}";
 
-int Status(ExitStatus status) { return static_cast<int>(status); }
-
-int Fail(ExitStatus status, const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return Status(status);
-}
-
-void Put(std::FILE* out, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
-}
-
 ExchangeSettings SettingsFor(const LineOptions& line, int address) {
     ExchangeSettings settings = line.exchange;
     settings.slaveAddress = address;
