@@ -12,12 +12,16 @@ namespace {
 constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
 constexpr size_t kEchoLength = 8;       // a write is answered with the request itself
+// A network line's answer crosses a serial server and the network: its time
+// has nothing to do with a baud rate.
+constexpr int kNetworkTimeoutMs = 1000;
 
 enum class TryResult { Good, Damaged, Exception };
 
 // Collects one frame: an exception reply once its function byte shows it,
 // otherwise `length` bytes. Nothing at all by the deadline is no frame.
-std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, int baudRate, bool& lost) {
+std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, const ExchangeSettings& settings,
+                                  bool& lost) {
     Bytes frame;
     const long long deadline = line.NowMs() + timeoutMs;
     for (;;) {
@@ -32,9 +36,9 @@ std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs
         // Once the answer has begun, the rest of it takes its time on the wire:
         // resting that long saves waking for every few bytes. Until the function
         // code has come, the answer may be a 5-byte exception.
-        if (!frame.empty()) {
+        if (!frame.empty() && settings.pace == LinePace::Serial) {
             const size_t certain = frame.size() >= 2 ? wanted : kExceptionLength;
-            const long long restMs = std::min<long long>(WireMs(certain - frame.size(), baudRate), left);
+            const long long restMs = std::min<long long>(WireMs(certain - frame.size(), settings.baudRate), left);
             if (restMs > 0) line.Rest(static_cast<int>(restMs));
         }
         if (!line.Receive(frame, static_cast<int>(deadline - line.NowMs()))) {
@@ -79,13 +83,13 @@ template <typename Judge>
 ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, const Bytes& request, size_t length,
                          bool retryRefusal, Judge judge) {
     ExchangeOutcome outcome;
-    const int timeoutMs = ResponseTimeoutMs(settings.baudRate);
+    const int timeoutMs = settings.pace == LinePace::Network ? kNetworkTimeoutMs : ResponseTimeoutMs(settings.baudRate);
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
         line.Discard();  // late bytes of an earlier try would be taken for this answer
         bool lost = false;
         std::optional<Bytes> frame;
         if (line.Send(request))
-            frame = ReceiveFrame(line, length, timeoutMs, settings.baudRate, lost);
+            frame = ReceiveFrame(line, length, timeoutMs, settings, lost);
         else
             lost = true;
         if (lost) {

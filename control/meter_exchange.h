@@ -21,10 +21,15 @@ enum class ExitStatus : int {
     OutputNotWritten = 7,  // the readings' file or stream took no more
 };
 
+// A serial line paces the bytes at its baud rate; a network line has no
+// pace, and its answers come within a fixed time.
+enum class LinePace { Serial, Network };
+
 struct ExchangeSettings {
     int slaveAddress = 1;
     int baudRate = 9600;
     int retries = 2;  // further tries after the first
+    LinePace pace = LinePace::Serial;
 };
 
 // Tries that went wrong within one exchange (some may have been ridden out).

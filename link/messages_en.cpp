@@ -231,14 +231,36 @@ constexpr CatalogueEntry kEntries[] = {
      "Charged {ah_charged} Ah {wh_charged} Wh, discharged {ah_discharged} Ah {wh_discharged} Wh; {readings} readings, "
      "{gaps} gaps"},
     {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
+    {IdsNotUnderstood,
+     "--id {text} is not understood: give meter addresses from 1 to 50 separated by commas, a range as 5-7, e.g. "
+     "--id 1,3,5-7."},
+    {IdOutOfRange, "--id: {id} is no meter address; they go from 1 to 50."},
+    {IdRepeated, "--id: {id} is named twice; name each meter once."},
+    {IdRangeBackwards, "--id: the range {text} runs backwards; write the lower address first, e.g. {example}."},
+    {PortAddressNoHost, "{text} names no host: write {scheme}://HOST:PORT, e.g. {scheme}://192.0.2.10:4001."},
+    {PortAddressNoPort, "{text} names no port: add it after a colon, e.g. {scheme}://{host}:4001."},
+    {PortAddressBadPort, "{text}: the port must be a number from 1 to 65535."},
+    {PortAddressBrackets, "{text}: write an IPv6 address in brackets, e.g. {scheme}://[::1]:4001."},
+    {HostNotFound, "The host {host} was not found ({reason}): check its name, or give its address."},
+    {HostDidNotConnect,
+     "{host} port {port} did not take the connection ({reason}): check the address and port, and that the serial "
+     "server is on and reachable."},
+    {ConnectTimedOut, "no answer within {ms} ms"},
+    {CsvNeedsIdInOutput,
+     "With several meters CSV goes to one file per meter: give --output a name holding {placeholder}, e.g. --output "
+     "run_{placeholder}.csv."},
+    {WriteOneMeter, "write changes one meter: give --id a single address."},
+    {MeterHeading, "Meter {address}"},
+    {MeterSummary, "Meter {address}: {summary}"},
 
     {ReaderAbout,
      "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "
      "bad command line (or an output file of other contents), 3 the port did not open, 4 no answer after the "
      "retries, 5 only damaged or foreign replies, 6 the meter refused, 7 the output could not be written."},
-    {HelpPort, "COMn (as in the window) or a device path"},
+    {HelpPort,
+     "COMn (as in the window), a device path, tcp://HOST:PORT (RTU frames over TCP) or modbus-tcp://HOST:PORT"},
     {HelpBaud, "bit rate (default 9600)"},
-    {HelpId, "the meter's address, 1-50 (default 1)"},
+    {HelpId, "the meter's address, 1-50 (default 1); read and watch take several, e.g. 1,3,5-7"},
     {HelpRetries, "tries after the first (default 2)"},
     {HelpFormat, "output format"},
     {HelpRead, "read the 50 registers once and print them"},

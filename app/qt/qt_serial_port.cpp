@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/qt/port_devices.h"
+#include "control/port_address.h"
 #include "app/qt/text.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
@@ -73,6 +74,10 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
 QtSerialPort::QtSerialPort(const SettingsStore& store) : store_(store) {
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::HandOnArrivedBytes);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::NoteError);
+    connect(&network_, &QtTcpLine::bytesArrived, this, [this](const QByteArray& bytes) {
+        for (const char byte : bytes) emit byteReceived(static_cast<unsigned char>(byte));
+    });
+    connect(&network_, &QtTcpLine::lost, this, &QtSerialPort::deviceLost);
 }
 
 bool QtSerialPort::Open() {
@@ -80,6 +85,12 @@ bool QtSerialPort::Open() {
     if (device.path.empty()) {
         openError_ = device.problem;
         return false;
+    }
+    // A COM number mapped to a network address opens a connection instead.
+    if (IsNetworkPort(device.path)) {
+        const std::optional<PortAddress> address = ParsePortAddress(device.path, openError_);
+        if (address && network_.Open(*address, openError_)) openError_.clear();
+        return network_.IsOpen();
     }
     openError_ = PathProblem(device.path);
     if (!openError_.empty()) return false;
@@ -99,6 +110,7 @@ bool QtSerialPort::Open() {
 
 void QtSerialPort::Close() {
     if (port_.isOpen()) port_.close();
+    if (network_.IsOpen()) network_.Close();
 }
 
 void QtSerialPort::Send(std::span<const std::uint8_t> bytes) {
@@ -108,10 +120,18 @@ void QtSerialPort::Send(std::span<const std::uint8_t> bytes) {
 void QtSerialPort::SendText(std::string_view text) {
     QStringEncoder toGbk("GBK");
     const QByteArray bytes = toGbk.encode(ToQString(text));
+    if (network_.IsOpen()) {
+        network_.WriteText(bytes);
+        return;
+    }
     Write(bytes.constData(), bytes.size());
 }
 
 void QtSerialPort::Write(const char* data, qint64 size) {
+    if (network_.IsOpen()) {
+        network_.Write(data, size);
+        return;
+    }
     if (!port_.isOpen()) return;
     port_.write(data, size);
     // Out now rather than from the event loop, so a delay that follows holds

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include "app/qt/qt_tcp_line.h"
 #include "interfaces/serial_port.h"
 
 class SettingsStore;
@@ -35,6 +36,7 @@ private:
 
     const SettingsStore& store_;
     QSerialPort port_;
+    QtTcpLine network_;  // in place of port_ for a COM number mapped to tcp:// or modbus-tcp://
     int portNumber_ = 1;
     int baudRate_ = 9600;
     std::string openError_;

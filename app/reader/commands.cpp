@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/reader/checked_output.h"
+#include "app/reader/meter_rounds.h"
 #include "app/reader/platform.h"
 #include "app/reader/steady_poll_clock.h"
 #include "control/reconnecting_line.h"
@@ -38,6 +39,8 @@ ColumnTitles WindowTitles() {
     return titles;
 }
 
+}  // namespace
+
 int Status(ExitStatus status) { return static_cast<int>(status); }
 
 int Fail(ExitStatus status, const std::string& problem) {
@@ -50,6 +53,8 @@ int Print(const std::string& text) {
     CheckedOutput out;
     return out.Write(text) ? Status(ExitStatus::Done) : Fail(ExitStatus::OutputNotWritten, out.Problem());
 }
+
+namespace {
 
 std::string ReadingText(Format format, const LocalTime& time, const DecodedReply& reply) {
     switch (format) {
@@ -107,9 +112,69 @@ bool FollowSlot(std::unique_ptr<CheckedOutput>& out, const WatchOptions& watch, 
     return out && out->Problem().empty();
 }
 
+// Where one meter's readings go: its own CSV file among several meters
+// (`--output` with {id}), else the one output they share.
+struct Destination {
+    WatchOptions watch;  // its own output path
+    std::unique_ptr<CheckedOutput> out;
+};
+
+// One meter of the watch and what its readings came to.
+struct WatchedMeter {
+    int address = 1;
+    WatchTally tally;
+    RunSummer run;
+    bool silent = false;  // stayed silent through every try last round
+};
+
+// The destinations of a watch: one, or with several meters and CSV one per
+// meter. False, with why in `problem` and the exit status in `status`, when
+// one cannot take readings.
+bool OpenDestinations(const LineOptions& options, const WatchOptions& watch, Format format, const RegisterMap& map,
+                      std::vector<Destination>& destinations, std::string& problem, ExitStatus& status) {
+    std::vector<WatchOptions> each{watch};
+    if (options.meters.size() > 1 && format == Format::Csv) {
+        // The window's CSV holds one meter: several go to a file each.
+        if (!OutputNamesMeter(watch.output)) {
+            problem = Say(Message::CsvNeedsIdInOutput, {{"placeholder", std::string(kIdPlaceholder)}});
+            status = ExitStatus::BadCommandLine;
+            return false;
+        }
+        each.clear();
+        for (int address : options.meters) {
+            each.push_back(watch);
+            each.back().output = MeterOutputPath(watch.output, address);
+        }
+    }
+    for (WatchOptions& w : each) {
+        std::unique_ptr<CheckedOutput> out = OpenOutput(w, format, map, LocalTimeNow(), problem);
+        if (!out) {
+            status = ExitStatus::BadCommandLine;
+            return false;
+        }
+        if (!out->Problem().empty()) {
+            problem = out->Problem();
+            status = ExitStatus::OutputNotWritten;
+            return false;
+        }
+        destinations.push_back({std::move(w), std::move(out)});
+    }
+    return true;
+}
+
 }  // namespace
 
+DecodedReply DecodeReading(const Bytes& frame) {
+    static const RegisterMap map;
+    return DecodeReply(frame, map.tables);
+}
+
+std::string FormatReading(Format format, const LocalTime& time, const DecodedReply& reply) {
+    return ReadingText(format, time, reply);
+}
+
 int RunRead(const LineOptions& options, Format format) {
+    if (options.meters.size() > 1) return RunReadMeters(options, format);
     std::string problem;
     const std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
@@ -125,18 +190,21 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
     const RegisterMap map;
-    std::unique_ptr<CheckedOutput> out = OpenOutput(watch, format, map, LocalTimeNow(), problem);
-    if (!out) return Fail(ExitStatus::BadCommandLine, problem);
-    if (!out->Problem().empty()) return Fail(ExitStatus::OutputNotWritten, out->Problem());
+    std::vector<Destination> destinations;
+    if (ExitStatus failed{}; !OpenDestinations(options, watch, format, map, destinations, problem, failed)) {
+        return Fail(failed, problem);
+    }
+    const bool several = options.meters.size() > 1;
+    std::vector<WatchedMeter> meters;
+    for (int address : options.meters) meters.push_back({address, {}, RunSummer(watch.intervalSeconds), false});
 
     SteadyPollClock clock;
-    const bool showProgress = IsTerminal(stderr);
+    // One progress line follows one meter; several are summed up at the end.
+    const bool showProgress = !several && IsTerminal(stderr);
     const long long startMs = clock.NowMs();
     const auto intervalMs = static_cast<long long>(watch.intervalSeconds * 1000);
     const long long endMs = watch.durationSeconds ? startMs + static_cast<long long>(*watch.durationSeconds * 1000)
                                                   : std::numeric_limits<long long>::max();
-    WatchTally tally;
-    RunSummer run(watch.intervalSeconds);
     std::string lastTime;
     bool progressShown = false;  // the progress line is on the terminal, without its line end
     const auto say = [&](const std::string& text) {
@@ -144,60 +212,105 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         std::fprintf(stderr, "%s\n", text.c_str());
     };
     int status = Status(ExitStatus::Done);
-    for (long long dueMs = startMs; !clock.StopRequested(); dueMs += intervalMs) {
+    int rounds = 0;
+    bool stopped = false;
+    for (long long dueMs = startMs; !stopped && !clock.StopRequested(); dueMs += intervalMs) {
         if (clock.NowMs() >= endMs) break;
-        const ExchangeOutcome outcome = ReadRegisters(*line, options.exchange);
-        CountExchange(tally, outcome);
-        if (outcome.status == ExitStatus::Done) {
-            const LocalTime time = LocalTimeNow();
-            const DecodedReply reply = DecodeReply(outcome.frame, map.tables);
-            if (!FollowSlot(out, watch, format, map, time, problem) || !out->Write(ReadingText(format, time, reply))) {
-                // Read, but not kept: counted apart from the readings stored.
-                --tally.readings;
-                ++tally.unstored;
-                say(out ? out->Problem() : problem);
-                status = Status(ExitStatus::OutputNotWritten);
+        bool lineLost = false;
+        bool anyRead = false;
+        std::optional<ExchangeOutcome> firstFailure;
+        for (size_t m = 0; m < meters.size() && !clock.StopRequested(); ++m) {
+            WatchedMeter& meter = meters[m];
+            ExchangeSettings settings = options.exchange;
+            settings.slaveAddress = meter.address;
+            // A meter that stayed silent through every try last round is asked
+            // once a round until it answers, so that it costs the others one timeout.
+            if (several && meter.silent) settings.retries = 0;
+            const ExchangeOutcome outcome = ReadRegisters(*line, settings);
+            CountExchange(meter.tally, outcome);
+            meter.silent = outcome.status == ExitStatus::NoAnswer;
+            if (outcome.status == ExitStatus::PortNotOpen) {
+                lineLost = true;
+                firstFailure = outcome;
                 break;
             }
-            run.Add(RunReadingOf(time, reply));
+            if (outcome.status != ExitStatus::Done) {
+                if (!firstFailure) firstFailure = outcome;
+                continue;
+            }
+            anyRead = true;
+            const LocalTime time = LocalTimeNow();
+            const DecodedReply reply = DecodeReply(outcome.frame, map.tables);
+            Destination& to = destinations[destinations.size() == 1 ? 0 : m];
+            const std::string text = ReadingText(format, time, reply);
+            if (!FollowSlot(to.out, to.watch, format, map, time, problem) ||
+                !to.out->Write(several ? MeterReadingText(format, meter.address, text) : text)) {
+                // Read, but not kept: counted apart from the readings stored.
+                --meter.tally.readings;
+                ++meter.tally.unstored;
+                say(to.out ? to.out->Problem() : problem);
+                status = Status(ExitStatus::OutputNotWritten);
+                stopped = true;
+                break;
+            }
+            meter.run.Add(RunReadingOf(time, reply));
             lastTime = IsoTimeText(time);
-        } else if (outcome.status == ExitStatus::PortNotOpen && watch.reconnect) {
+        }
+        if (stopped) break;
+        ++rounds;
+        if (lineLost && watch.reconnect) {
             say(Say(Message::DeviceGoneRetrying, {{"time", IsoTimeText(LocalTimeNow())}, {"port", options.port}}));
             line.reset();  // the port is free for the device when it comes back
             const long long goneMs = clock.NowMs();
             line = ReopenLine([&] { return OpenLine(options.port, options.exchange.baudRate, problem); }, clock);
             if (!line) break;  // stopped while waiting
-            ++tally.awayTimes;
-            tally.awayMs += clock.NowMs() - goneMs;
+            for (WatchedMeter& meter : meters) {
+                ++meter.tally.awayTimes;
+                meter.tally.awayMs += clock.NowMs() - goneMs;
+            }
             say(Say(Message::DeviceBack,
                     {{"time", IsoTimeText(LocalTimeNow())}, {"elapsed", ElapsedText(clock.NowMs() - goneMs)}}));
             dueMs = clock.NowMs() - intervalMs;  // read at once
             continue;
-        } else if (outcome.status == ExitStatus::PortNotOpen || tally.readings == 0) {
-            // Nothing read yet means a wrong port, rate or address: say so at once
-            // rather than log nothing for hours. Later misses are only counted.
-            say(outcome.problem);
-            status = Status(outcome.status);
+        }
+        // A lost line ends the watch; so does a first round that no meter
+        // answered (a wrong port, rate or address): say so at once rather than
+        // log nothing for hours. Later misses are only counted.
+        if (firstFailure && (lineLost || (rounds == 1 && !anyRead))) {
+            say(firstFailure->problem);
+            status = Status(firstFailure->status);
             break;
         }
         if (showProgress) {
-            std::fprintf(stderr, "\r%s\x1b[K", ProgressText(tally, clock.NowMs() - startMs, lastTime).c_str());
+            std::fprintf(stderr, "\r%s\x1b[K",
+                         ProgressText(meters[0].tally, clock.NowMs() - startMs, lastTime).c_str());
             progressShown = true;
         }
-        if (watch.count && tally.readings >= *watch.count) break;
-        // A reading that overran its interval is not made up for with a burst.
+        // One meter counts its readings, several their rounds.
+        if (watch.count && (several ? rounds : meters[0].tally.readings) >= *watch.count) break;
+        // A round that overran its interval is not made up for with a burst.
         if (dueMs + intervalMs < clock.NowMs()) dueMs = clock.NowMs() - intervalMs;
         clock.WaitUntil(std::min(dueMs + intervalMs, endMs));
     }
     if (progressShown) std::fputs("\n", stderr);
-    std::fprintf(stderr, "%s\n", SummaryText(tally, clock.NowMs() - startMs).c_str());
-    const RunSummary summary = run.Summary();
-    std::fputs(RunSummaryText(summary).c_str(), stderr);
-    // A script reading the lines finds the run's summary as the last of them.
-    if (format == Format::Jsonl && out && out->Problem().empty() &&
-        !out->Write("{\"summary\":" + RunSummaryJson(summary) + "}\n")) {
-        say(out->Problem());
-        status = Status(ExitStatus::OutputNotWritten);
+    for (size_t m = 0; m < meters.size(); ++m) {
+        const WatchedMeter& meter = meters[m];
+        const std::string tallyText = SummaryText(meter.tally, clock.NowMs() - startMs);
+        std::fprintf(
+            stderr, "%s\n",
+            several
+                ? Say(Message::MeterSummary, {{"address", DecimalText(meter.address)}, {"summary", tallyText}}).c_str()
+                : tallyText.c_str());
+        const RunSummary summary = meter.run.Summary();
+        std::fputs(RunSummaryText(summary).c_str(), stderr);
+        // A script reading the lines finds the run's summary as the last of them.
+        Destination& to = destinations[destinations.size() == 1 ? 0 : m];
+        if (format != Format::Jsonl || !to.out || !to.out->Problem().empty()) continue;
+        const std::string object = "{\"summary\":" + RunSummaryJson(summary) + "}\n";
+        if (!to.out->Write(several ? MeterReadingText(format, meter.address, object) : object)) {
+            say(to.out->Problem());
+            status = Status(ExitStatus::OutputNotWritten);
+        }
     }
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
+#include "app/reader/line_choice.h"
 #include "app/reader/platform.h"
 #include "app/reader/publish_command.h"
 #include "app/reader/summary_command.h"
@@ -18,10 +19,10 @@ constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 // The window's seven rates.
 const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200};
 
-void AddLineOptions(CLI::App& command, LineOptions& line) {
+void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText) {
     command.add_option("--port", line.port, Say(Message::HelpPort))->required();
     command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))->check(CLI::IsMember(kBaudRates));
-    command.add_option("--id", line.exchange.slaveAddress, Say(Message::HelpId))->check(CLI::Range(1, 50));
+    command.add_option("--id", idText, Say(Message::HelpId));
     command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));
 }
 
@@ -43,10 +44,11 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     LineOptions line;
+    std::string idText = "1";
     std::string format;
 
     CLI::App* read = AddSubcommand(app, "read", Message::HelpRead);
-    AddLineOptions(*read, line);
+    AddLineOptions(*read, line, idText);
     AddFormat(*read, format, {"table", "tsv", "json"});
 
     WatchOptions watch;
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     std::string intervalText, countText, durationText;
     bool noReconnect = false;
     CLI::App* watchCommand = AddSubcommand(app, "watch", Message::HelpWatch);
-    AddLineOptions(*watchCommand, line);
+    AddLineOptions(*watchCommand, line, idText);
     watchCommand->add_option("--interval", intervalText, Say(Message::HelpInterval));
     CLI::Option* countOption = watchCommand->add_option("--count", countText, Say(Message::HelpCount));
     CLI::Option* durationOption = watchCommand->add_option("--duration", durationText, Say(Message::HelpDuration));
@@ -67,13 +69,13 @@ int main(int argc, char** argv) {
 
     std::string registerText, valueText;
     CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
-    AddLineOptions(*write, line);
+    AddLineOptions(*write, line, idText);
     write->add_option("REGISTER", registerText, Say(Message::HelpRegister))->required();
     write->add_option("VALUE", valueText, Say(Message::HelpValue))->required();
 
     PublishOptions publishOptions;
     CLI::App* publish = AddSubcommand(app, "publish", Message::HelpPublish);
-    AddLineOptions(*publish, line);
+    AddLineOptions(*publish, line, idText);
     AddPublishOptions(*publish, publishOptions);
     std::vector<std::string> files;
     CLI::App* summary = AddSubcommand(app, "summary", Message::HelpSummary);
@@ -91,13 +93,18 @@ int main(int argc, char** argv) {
         return static_cast<int>(ExitStatus::BadCommandLine);
     }
 
+    if (summary->parsed()) return RunSummaryOfFiles(files, format == "json");
+    if (std::string problem = PortProblem(line.port); !problem.empty()) return Refuse(problem);
+    if (std::string problem;
+        !ChooseLine(idText, write->parsed() ? MeterCount::One : MeterCount::Several, line, problem)) {
+        return Refuse(problem);
+    }
+
     const std::map<std::string, Format> formats{{"table", Format::Table},
                                                 {"tsv", Format::Tsv},
                                                 {"json", Format::Json},
                                                 {"csv", Format::Csv},
                                                 {"jsonl", Format::Jsonl}};
-    if (summary->parsed()) return RunSummaryOfFiles(files, format == "json");
-    if (std::string problem = PortProblem(line.port); !problem.empty()) return Refuse(problem);
     if (read->parsed()) {
         const std::string chosen = !format.empty() ? format : IsTerminal(stdout) ? "table" : "tsv";
         return RunRead(line, formats.at(chosen));

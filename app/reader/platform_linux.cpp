@@ -13,6 +13,7 @@
 #include "app/qt/ini_settings_store.h"
 #include "app/qt/port_devices.h"
 #include "app/reader/platform.h"
+#include "app/reader/tcp_line.h"
 #include "app/reader/qt_serial_line.h"
 #include "control/watch_limits.h"
 #include "link/language.h"
@@ -45,6 +46,7 @@ std::optional<std::string> NotASerialLine(const std::string& device) {
 }  // namespace
 
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
     std::string device = port;
     std::string name = port;
     if (const PortName named = PortNameOf(port); named.kind == PortKind::Com) {
@@ -56,6 +58,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
         }
         device = found.path;
         name = port + " (" + device + ")";
+        if (IsNetworkPort(device)) return OpenTcpLine(device, problem);
     }
     if (const std::optional<std::string> reason = NotASerialLine(device)) {
         problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", *reason}});

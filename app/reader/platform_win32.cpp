@@ -8,6 +8,7 @@
 
 #include "app/reader/com_line.h"
 #include "app/reader/platform.h"
+#include "app/reader/tcp_line.h"
 #include "app/win32/user_language.h"
 #include "control/watch_limits.h"
 #include "link/messages.h"
@@ -26,6 +27,7 @@ BOOL WINAPI NoteStop(DWORD event) {
 }  // namespace
 
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
     // COM10 and above open only by their \\.\ name; it works for the others too.
     const std::string device = PortNameOf(port).kind == PortKind::Com ? "\\\\.\\" + port : port;
     auto line = std::make_unique<ComLine>(device, baudRate);

@@ -20,11 +20,6 @@
 
 namespace {
 
-int Fail(ExitStatus status, const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return static_cast<int>(status);
-}
-
 // The broker login from the environment, or else from the password file.
 bool LoginOf(const PublishOptions& options, BrokerLogin& login, std::string& problem) {
     if (const char* user = std::getenv("QAVN_MQTT_USER")) login.user = user;
@@ -97,7 +92,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     const std::vector<std::string> remarks = SplitTableText(kRemarkText);
     const RegisterTables tables{units, decimals, remarks};
 
-    const std::vector<int> addresses{line.exchange.slaveAddress};
+    const std::vector<int>& addresses = line.meters;
     std::vector<FollowedMeter> meters(addresses.size());
     for (size_t m = 0; m < addresses.size(); ++m) meters[m].metrics.address = addresses[m];
 

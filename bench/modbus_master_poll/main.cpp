@@ -17,6 +17,8 @@ namespace {
 
 struct PollOptions {
     std::string device;
+    std::string tcpHost;  // or Modbus TCP to this IPv4 address
+    int tcpPort = 0;
     int baud = 115200;
     int slave = 1;
     double interval = 0.05;
@@ -24,12 +26,15 @@ struct PollOptions {
 };
 
 const char* kUsage =
-    "Usage: modbus_master_poll --device PATH [--baud N] [--slave N] [--interval S] [--seconds S]\n"
+    "Usage: modbus_master_poll (--device PATH | --modbus-tcp IPV4:PORT) [--baud N] [--slave N]\n"
+    "                          [--interval S] [--seconds S]\n"
     "\n"
     "Reads holding registers 0000H-0031H (function 3) every S seconds and at the\n"
     "end prints key=value lines: ticks, good, failed, cpu_us_per_good, max_rss_kb.\n"
     "\n"
     "  --device PATH   serial device or pseudo-terminal link of the meter\n"
+    "  --modbus-tcp IPV4:PORT\n"
+    "                  or a Modbus TCP server, e.g. meter_sim --modbus-tcp\n"
     "  --baud N        bit rate, 8N1 (default 115200)\n"
     "  --slave N       slave address 1-247 (default 1)\n"
     "  --interval S    seconds between reads, e.g. 0.05 (default 0.05)\n"
@@ -50,6 +55,14 @@ std::string parse(int argc, char** argv, PollOptions& o) {
         double n = 0;
         if (name == "--device") {
             o.device = value;
+        } else if (name == "--modbus-tcp") {
+            const size_t colon = value.rfind(':');
+            double port = 0;
+            if (colon == std::string::npos || !to_number(value.substr(colon + 1), port) || port < 1 || port > 65535) {
+                return "--modbus-tcp needs IPV4:PORT, e.g. 127.0.0.1:5020";
+            }
+            o.tcpHost = value.substr(0, colon);
+            o.tcpPort = static_cast<int>(port);
         } else if (!to_number(value, n)) {
             return name + " needs a number, not \"" + value + "\"";
         } else if (name == "--baud" && n >= 1 && n == std::floor(n)) {
@@ -64,7 +77,7 @@ std::string parse(int argc, char** argv, PollOptions& o) {
             return "cannot use " + name + " " + value + "; see the usage below";
         }
     }
-    if (o.device.empty()) return "--device is needed";
+    if (o.device.empty() == o.tcpHost.empty()) return "give --device or --modbus-tcp";
     return {};
 }
 
@@ -99,10 +112,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    modbus_t* ctx = modbus_new_rtu(o.device.c_str(), o.baud, 'N', 8, 1);
+    modbus_t* ctx = o.tcpHost.empty() ? modbus_new_rtu(o.device.c_str(), o.baud, 'N', 8, 1)
+                                      : modbus_new_tcp(o.tcpHost.c_str(), o.tcpPort);
     if (!ctx || modbus_set_slave(ctx, o.slave) != 0 || modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "modbus_master_poll: cannot open %s at %d bit/s: %s; check the path and the rate\n",
-                     o.device.c_str(), o.baud, modbus_strerror(errno));
+        const std::string where = o.tcpHost.empty() ? o.device + " at " + std::to_string(o.baud) + " bit/s"
+                                                    : o.tcpHost + ":" + std::to_string(o.tcpPort);
+        std::fprintf(stderr, "modbus_master_poll: cannot open %s: %s; check the address and the rate\n", where.c_str(),
+                     modbus_strerror(errno));
         if (ctx) modbus_free(ctx);
         return 1;
     }

@@ -22,12 +22,13 @@ void EndToEndTest::StartMeter(const QStringList& options) {
     const QString tracePath = meterDirectory_.filePath(QString("trace%1").arg(++metersStarted_));
     trace_ = std::make_unique<TraceFollower>(tracePath.toStdString());
     traced_ = {};
-    meter_ = std::make_unique<MeterProcess>(METER_SIM_PATH, link_, QStringList{"--trace", tracePath} + options);
+    const QStringList place = meterPlace_.isEmpty() ? QStringList{"--link", link_} : meterPlace_;
+    meter_ = std::make_unique<MeterProcess>(METER_SIM_PATH, place + QStringList{"--trace", tracePath} + options);
     ASSERT_TRUE(meter_->Ready()) << "the simulated meter did not start:\n" << meter_->Log();
 }
 
 void EndToEndTest::StartProgram() {
-    Store("Ports/COM1", link_);
+    Store("Ports/COM1", meter_ ? meter_->Where() : link_);
     Start();
     WatchTable();
 }

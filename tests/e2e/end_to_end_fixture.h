@@ -49,6 +49,9 @@ protected:
 
     QTemporaryDir meterDirectory_;
     QString link_;
+    // Where StartMeter puts the meter: on its link unless a test gives e.g.
+    // {"--tcp", "127.0.0.1:0"}; StartProgram maps COM1 to where it is.
+    QStringList meterPlace_;
     std::unique_ptr<MeterProcess> meter_;
     // Every table the user could have seen, in order: taken after each
     // received byte has been handled, kept when it differs from the last.

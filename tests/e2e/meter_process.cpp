@@ -10,16 +10,21 @@ constexpr int kStopMs = 3000;
 
 }  // namespace
 
-MeterProcess::MeterProcess(const QString& program, const QString& link, const QStringList& options) {
-    process_.start(program, QStringList{"--link", link} + options);
+MeterProcess::MeterProcess(const QString& program, const QString& link, const QStringList& options)
+    : MeterProcess(program, QStringList{"--link", link} + options) {
+    ready_ = ready_ && where_ == link;
+}
+
+MeterProcess::MeterProcess(const QString& program, const QStringList& args) {
+    process_.start(program, args);
     if (!process_.waitForStarted(kStartMs)) return;
-    const QByteArray expected = "ready " + link.toUtf8() + "\n";
     QByteArray said;
     const QDeadlineTimer deadline(kStartMs);
     while (!said.contains('\n') && process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
         said += process_.readAllStandardOutput();
     }
-    ready_ = said == expected;
+    ready_ = said.startsWith("ready ") && said.endsWith("\n") && said.count('\n') == 1;
+    if (ready_) where_ = QString::fromUtf8(said.mid(6, said.size() - 7));
 }
 
 MeterProcess::~MeterProcess() { Stop(SIGTERM); }

@@ -31,18 +31,6 @@ bool in_silent_stretch(const FaultEvery& every, unsigned long n) {
 
 }  // namespace
 
-// CRC-16/MODBUS over the frame without its last two bytes, which it
-// replaces, low byte first as on the wire.
-void renew_crc(std::vector<std::uint8_t>& frame) {
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i + 2 < frame.size(); ++i) {
-        crc ^= frame[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    frame[frame.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
-    frame[frame.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
-}
-
 std::vector<Fault> faults_for_reply(const FaultEvery& every, unsigned long n) {
     std::vector<Fault> faults;
     for (const FaultRate& r : kRates) {
@@ -69,6 +57,16 @@ std::string describe_faults(const std::vector<Fault>& faults) {
     return text;
 }
 
+void renew_crc(std::vector<std::uint8_t>& frame) {
+    std::uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i + 2 < frame.size(); ++i) {
+        crc ^= frame[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    frame[frame.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
+    frame[frame.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
+}
+
 int foreign_address(int address) { return address % 247 + 1; }
 
 void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address) {
@@ -78,6 +76,16 @@ void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& fa
         renew_crc(reply);
     }
     if (has_fault(faults, Fault::bad_crc)) reply.back() ^= 0xFF;
+    if (has_fault(faults, Fault::short_reply)) reply.resize(std::max<size_t>(1, reply.size() / 2));
+    if (has_fault(faults, Fault::extra)) reply.insert(reply.end(), std::begin(kLineNoise), std::end(kLineNoise));
+    if (has_fault(faults, Fault::silent)) reply.clear();
+}
+
+void damage_mbap_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address) {
+    if (reply.empty()) return;
+    if (has_fault(faults, Fault::foreign)) reply[6] = static_cast<std::uint8_t>(foreign_address(address));
+    // No checksum to spoil: the transaction identifier is what a client checks.
+    if (has_fault(faults, Fault::bad_crc)) reply[0] ^= 0xFF;
     if (has_fault(faults, Fault::short_reply)) reply.resize(std::max<size_t>(1, reply.size() / 2));
     if (has_fault(faults, Fault::extra)) reply.insert(reply.end(), std::begin(kLineNoise), std::end(kLineNoise));
     if (has_fault(faults, Fault::silent)) reply.clear();

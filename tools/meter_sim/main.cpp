@@ -15,6 +15,7 @@
 
 #include "options.h"
 #include "session.h"
+#include "tcp_listener.h"
 
 namespace {
 
@@ -54,16 +55,41 @@ timespec time_until(Clock::time_point when, Clock::time_point now) {
     return {static_cast<time_t>(ns.count() / 1000000000), static_cast<long>(ns.count() % 1000000000)};
 }
 
+void end_connection(Session& s, std::vector<std::uint8_t>& burst, const char* why) {
+    std::fprintf(stderr, "meter_sim: %s\n", why);
+    close(s.line.fd);
+    s.line.fd = -1;
+    s.outbox = {};
+    s.unframed.clear();
+    burst.clear();
+}
+
+void take_connection(Session& s, const TcpListener& listener, std::vector<std::uint8_t>& burst) {
+    const int fd = accept_connection(listener);
+    if (fd < 0) return;
+    // A host that comes back after losing its connection finds it served at once.
+    if (s.line.fd >= 0) end_connection(s, burst, "a new connection replaces the one before");
+    s.line.fd = fd;
+    s.replies_sent = 0;
+    std::fprintf(stderr, "meter_sim: a host connected\n");
+}
+
 // Waits for bytes from the host, for the end of a request (a frame gap
-// after its last byte) and for the next byte due out, whichever comes
-// first; replies leave at their pace while requests keep being read.
-int serve(Session& s, unsigned baud, const sigset_t& waiting_mask) {
-    const Clock::duration gap = frame_gap(baud);
+// after its last byte; at once for Modbus TCP, whose header gives the
+// length), for the next byte due out and, on TCP, for a host to connect,
+// whichever comes first; replies leave at their pace while requests keep
+// being read.
+int serve(Session& s, unsigned baud, const TcpListener& listener, unsigned drop_after, const sigset_t& waiting_mask) {
+    const Clock::duration gap = s.framing == Framing::mbap ? Clock::duration{0} : frame_gap(baud);
     std::vector<std::uint8_t> burst;
     Clock::time_point last_received{};
     while (!g_stop) {
         Clock::time_point now = Clock::now();
-        send_due(s, now);
+        if (s.line.fd >= 0) send_due(s, now);
+        if (drop_after != 0 && s.line.fd >= 0 && s.replies_sent >= drop_after && s.outbox.pending.empty()) {
+            end_connection(s, burst, "closed the connection (--drop-after)");
+            continue;
+        }
         if (!burst.empty() && now - last_received >= gap) {
             handle_burst(s, burst, now);
             burst.clear();
@@ -76,14 +102,15 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask) {
             wake = s.outbox.pending.front().due;
         }
         const timespec timeout = wake ? time_until(*wake, now) : timespec{};
-        pollfd p{s.line.fd, POLLIN, 0};
-        int ready = ppoll(&p, 1, wake ? &timeout : nullptr, &waiting_mask);
+        pollfd p[2] = {{s.line.fd, POLLIN, 0}, {listener.fd, POLLIN, 0}};
+        int ready = ppoll(p, 2, wake ? &timeout : nullptr, &waiting_mask);
         if (ready < 0) {
             if (errno == EINTR) continue;
             std::fprintf(stderr, "meter_sim: waiting for the line failed: %s\n", std::strerror(errno));
             return 1;
         }
-        if (ready == 0) continue;
+        if ((p[1].revents & POLLIN) != 0) take_connection(s, listener, burst);
+        if (p[0].revents == 0 || s.line.fd < 0) continue;
         std::uint8_t buf[512];
         ssize_t n = read(s.line.fd, buf, sizeof buf);
         if (n > 0) {
@@ -94,14 +121,22 @@ int serve(Session& s, unsigned baud, const sigset_t& waiting_mask) {
                 burst.clear();
             }
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            if (listener.fd >= 0) {
+                end_connection(s, burst, "the host closed the connection");
+                continue;
+            }
             std::fprintf(stderr, "meter_sim: the line was closed (%s); check the adapter and start again\n",
                          n == 0 ? "end of file" : std::strerror(errno));
             return 1;
         }
     }
-    send_rest(s);
+    if (s.line.fd >= 0) send_rest(s);
     std::fprintf(stderr, "meter_sim: stopped by signal\n");
     return 0;
+}
+
+void close_meters(Session& s) {
+    for (Meter& m : s.meters) close_modbus_slave(m.slave);
 }
 
 }  // namespace
@@ -122,32 +157,55 @@ int main(int argc, char** argv) {
     Session s;
     s.faults = o.faults;
     s.freeze = o.freeze;
+    s.framing = o.framing;
     s.store_off_by_one = o.store_off_by_one;
-    s.address = o.slave;
-    s.pace_baud = o.pacing ? o.baud : 0;
+    s.pace_baud = o.pacing && o.listen.empty() ? o.baud : 0;
+    // A host gone from a TCP connection must end the connection, not the meter.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    std::string error = o.link.empty() ? open_device_line(s.line, o.device, o.baud) : open_pty_line(s.line, o.link);
-    if (error.empty()) error = open_modbus_slave(s.slave, o.slave);
+    TcpListener listener;
+    std::string error;
+    if (!o.listen.empty()) {
+        error = open_tcp_listener(listener, o.listen);
+    } else {
+        error = o.link.empty() ? open_device_line(s.line, o.device, o.baud) : open_pty_line(s.line, o.link);
+    }
+    s.meters.resize(o.slaves.size());
+    for (size_t k = 0; k < o.slaves.size() && error.empty(); ++k) {
+        Meter& m = s.meters[k];
+        m.address = o.slaves[k];
+        m.silent = std::find(o.silent_slaves.begin(), o.silent_slaves.end(), m.address) != o.silent_slaves.end();
+        error = open_modbus_slave(m.slave, m.address);
+    }
     if (error.empty() && !open_trace(s.trace, o.trace)) {
         error = "cannot open the trace file " + o.trace + ": " + std::strerror(errno);
     }
     if (!error.empty()) {
         std::fprintf(stderr, "meter_sim: %s\n", error.c_str());
         close_line(s.line);
-        close_modbus_slave(s.slave);
+        close_tcp_listener(listener);
+        close_meters(s);
         return 1;
     }
-    s.model = start_meter(slave_registers(s.slave), o.seed, o.slave, o.baud);
+    for (size_t k = 0; k < s.meters.size(); ++k) {
+        Meter& m = s.meters[k];
+        const auto seed = static_cast<std::uint32_t>(o.seed + k);
+        m.model = start_meter(slave_registers(m.slave), seed, m.address, o.baud);
+        std::fprintf(stderr, "meter_sim: slave address %d, seed %u%s\n", m.address, seed, m.silent ? ", silent" : "");
+    }
 
-    const std::string where = o.link.empty() ? o.device : o.link + " (" + s.line.pty_name + ")";
-    std::fprintf(stderr, "meter_sim: slave address %d on %s, seed %u%s%s\n", o.slave, where.c_str(), o.seed,
-                 o.freeze ? ", values frozen" : "", o.pacing ? "" : ", no pacing");
-    std::printf("ready %s\n", (o.link.empty() ? o.device : o.link).c_str());
+    std::string where = o.link.empty() ? o.device : o.link;
+    if (!o.listen.empty()) where = (o.framing == Framing::rtu ? "tcp://" : "modbus-tcp://") + listener.where;
+    const std::string shown = o.link.empty() ? where : where + " (" + s.line.pty_name + ")";
+    std::fprintf(stderr, "meter_sim: on %s%s%s\n", shown.c_str(), o.freeze ? ", values frozen" : "",
+                 s.pace_baud != 0 ? "" : ", no pacing");
+    std::printf("ready %s\n", where.c_str());
     std::fflush(stdout);
 
-    int rc = serve(s, o.baud, waiting_mask);
+    int rc = serve(s, o.baud, listener, o.drop_after, waiting_mask);
     close_trace(s.trace);
-    close_modbus_slave(s.slave);
+    close_meters(s);
     close_line(s.line);
+    close_tcp_listener(listener);
     return rc;
 }

@@ -19,10 +19,26 @@ std::string number_error(const std::string& option, unsigned long min, unsigned 
            ", for example " + option + " " + std::to_string(min);
 }
 
+// "1,2,3": addresses 1-247, each once.
+bool parse_addresses(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        unsigned long n = 0;
+        if (!parse_number(text.substr(start, comma - start), 1, 247, n)) return false;
+        if (std::find(out.begin(), out.end(), static_cast<int>(n)) != out.end()) return false;
+        out.push_back(static_cast<int>(n));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
 }  // namespace
 
 const char* usage_text() {
-    return "Usage: meter_sim (--link PATH | --device DEVICE) [options]\n"
+    return "Usage: meter_sim (--link PATH | --device DEVICE | --tcp HOST:PORT |\n"
+           "                 --modbus-tcp HOST:PORT) [options]\n"
            "\n"
            "A simulated battery coulomb meter: a Modbus RTU slave holding the 50\n"
            "registers 0000H-0031H, answering read (function 3) and write (function 6)\n"
@@ -32,12 +48,31 @@ const char* usage_text() {
            "  --link PATH      create a pseudo-terminal and make PATH a symbolic link\n"
            "                   to it; the link is removed again on exit\n"
            "  --device DEVICE  open a serial device, e.g. /dev/ttyUSB0\n"
+           "  --tcp HOST:PORT  listen for a TCP connection carrying the same RTU frames\n"
+           "                   as the serial line (a transparent serial server);\n"
+           "                   HOST is an IPv4 or IPv6 address ([::1]); PORT 0 picks a\n"
+           "                   free port, which the ready line names\n"
+           "  --modbus-tcp HOST:PORT\n"
+           "                   listen for Modbus TCP: the MBAP header (transaction\n"
+           "                   identifier, unit identifier = slave address) and no\n"
+           "                   checksum, as a gateway speaks it\n"
+           "                   One connection is served at a time; a new one replaces\n"
+           "                   it. On TCP replies leave at once (no pacing).\n"
            "\n"
            "Options:\n"
            "  --baud N         bit rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or\n"
            "                   115200 (default 9600); also sets the frame gap and 0022H\n"
            "  --slave N        slave address 1-247 the meter starts with (default 1);\n"
            "                   writing register 0000H changes it\n"
+           "  --slaves A,B,... several meters on the one line, each answering to its\n"
+           "                   address (1-247) with its own values: the k-th (from 0)\n"
+           "                   is seeded with --seed + k\n"
+           "  --silent-slave A,B,...\n"
+           "                   of those meters, the ones that never answer (a meter\n"
+           "                   switched off on the bus)\n"
+           "  --drop-after N   TCP: close the connection after N replies on it, as a\n"
+           "                   serial server that restarts; the next connection is\n"
+           "                   served again\n"
            "  --seed N         seed of the simulated measurements (default 1); the same\n"
            "                   seed and the same requests give the same replies\n"
            "  --freeze         keep the measured values constant; otherwise every read\n"
@@ -56,7 +91,8 @@ const char* usage_text() {
            "                   n counts the read requests answered (a silent reply\n"
            "                   too); the faults are named as the options below (a\n"
            "                   request in the --silent-from stretch shows as silent);\n"
-           "                   the values are those the reply was built from\n"
+           "                   the values are those the reply was built from; it\n"
+           "                   follows one meter, so it needs a single slave\n"
            "\n"
            "Faults, each hitting every N-th reply to a read request (combinable):\n"
            "  --bad-crc N      damage the reply's checksum\n"
@@ -68,6 +104,10 @@ const char* usage_text() {
            "  --foreign N      send the reply from the next slave address (ours + 1,\n"
            "                   247 wraps to 1) with a valid checksum\n"
            "  --unsolicited N  send the reply a second time, unasked, right after it\n"
+           "                   With several slaves each meter counts its own replies.\n"
+           "                   On --modbus-tcp, which has no checksum, --bad-crc sends\n"
+           "                   the reply with another transaction identifier, and\n"
+           "                   --foreign with another unit identifier\n"
            "\n"
            "  --silent-from N --silent-count K\n"
            "                   answer none of the read requests N to N+K-1 (counted\n"
@@ -75,7 +115,9 @@ const char* usage_text() {
            "\n"
            "  --help           show this text\n"
            "\n"
-           "When the meter is ready it prints \"ready PATH\" on standard output.\n"
+           "When the meter is ready it prints \"ready PATH\" on standard output; on TCP\n"
+           "\"ready tcp://HOST:PORT\" or \"ready modbus-tcp://HOST:PORT\" with the port\n"
+           "it listens on.\n"
            "SIGTERM or SIGINT stops it. Everything else it says goes to standard error.\n";
 }
 
@@ -124,7 +166,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         }
         auto count = std::find_if(counts.begin(), counts.end(), [&](const CountOption& c) { return arg == c.name; });
         const bool takes_value = count != counts.end() || arg == "--link" || arg == "--device" || arg == "--trace" ||
-                                 arg == "--slave" || arg == "--seed" || arg == "--baud";
+                                 arg == "--slave" || arg == "--seed" || arg == "--baud" || arg == "--tcp" ||
+                                 arg == "--modbus-tcp" || arg == "--slaves" || arg == "--silent-slave" ||
+                                 arg == "--drop-after";
         if (!takes_value) {
             parsed.error = "unknown option " + arg + "; see --help for the options";
             return parsed;
@@ -153,7 +197,22 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 parsed.error = number_error(arg, 1, 247);
                 return parsed;
             }
-            o.slave = static_cast<int>(n);
+            o.slaves = {static_cast<int>(n)};
+        } else if (arg == "--slaves" || arg == "--silent-slave") {
+            if (!parse_addresses(value, arg == "--slaves" ? o.slaves : o.silent_slaves)) {
+                parsed.error =
+                    arg + " needs slave addresses 1-247 separated by commas, each once, e.g. " + arg + " 1,2,3";
+                return parsed;
+            }
+        } else if (arg == "--tcp" || arg == "--modbus-tcp") {
+            o.listen = value;
+            o.framing = arg == "--tcp" ? Framing::rtu : Framing::mbap;
+        } else if (arg == "--drop-after") {
+            if (!parse_number(value, 1, 1000000, n)) {
+                parsed.error = number_error(arg, 1, 1000000);
+                return parsed;
+            }
+            o.drop_after = static_cast<unsigned>(n);
         } else if (arg == "--seed") {
             if (!parse_number(value, 0, UINT32_MAX, n)) {
                 parsed.error = number_error(arg, 0, UINT32_MAX);
@@ -174,9 +233,26 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         parsed.error = "--silent-from and --silent-count go together, e.g. --silent-from 5 --silent-count 3";
         return parsed;
     }
-    if (o.link.empty() == o.device.empty()) {
+    const int places = int{!o.link.empty()} + int{!o.device.empty()} + int{!o.listen.empty()};
+    if (places != 1) {
         parsed.error =
-            "give either --link PATH (a pseudo-terminal) or --device DEVICE (a serial port), not both or none";
+            "give one place, and only one: --link PATH (a pseudo-terminal), --device DEVICE (a serial port) or "
+            "--tcp/--modbus-tcp "
+            "HOST:PORT (a TCP port)";
+        return parsed;
+    }
+    for (int silent : o.silent_slaves) {
+        if (std::find(o.slaves.begin(), o.slaves.end(), silent) == o.slaves.end()) {
+            parsed.error = "--silent-slave " + std::to_string(silent) + " is not one of the meters of --slaves";
+            return parsed;
+        }
+    }
+    if (o.drop_after != 0 && o.listen.empty()) {
+        parsed.error = "--drop-after closes TCP connections; use it with --tcp or --modbus-tcp";
+        return parsed;
+    }
+    if (!o.trace.empty() && o.slaves.size() > 1) {
+        parsed.error = "--trace follows one meter; leave it out with several --slaves";
     }
     return parsed;
 }

@@ -21,11 +21,18 @@ struct FaultEvery {
     unsigned silent_count = 0;
 };
 
+// How requests and replies are framed on a TCP connection.
+enum class Framing { rtu, mbap };
+
 struct Options {
     std::string link;    // make a pseudo-terminal and link its slave side here
     std::string device;  // or open this serial device
+    std::string listen;  // or listen on this HOST:PORT for one TCP connection at a time
+    Framing framing = Framing::rtu;
     unsigned baud = 9600;
-    int slave = 1;
+    std::vector<int> slaves{1};      // the meters on the line, each answering to its address
+    std::vector<int> silent_slaves;  // of those, the ones that never answer
+    unsigned drop_after = 0;         // TCP: close the connection after this many replies; 0 never
     std::uint32_t seed = 1;
     bool freeze = false;
     bool store_off_by_one = false;

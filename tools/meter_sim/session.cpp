@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "faults.h"
+#include "mbap.h"
 #include "text_commands.h"
 
 namespace {
@@ -24,7 +25,8 @@ void note_text(Session& s, TextCommand command) {
     }
 }
 
-void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std::vector<std::uint8_t>& reply) {
+void note_writes(Session& s, Meter& m, const std::vector<std::uint8_t>& request,
+                 const std::vector<std::uint8_t>& reply) {
     const std::uint8_t function = request[1];
     if (function != kWriteSingle && function != kWriteMultiple) return;
     const bool accepted = reply.empty() ? request[0] == kBroadcast : (reply[1] & 0x80) == 0;
@@ -32,27 +34,28 @@ void note_writes(Session& s, const std::vector<std::uint8_t>& request, const std
     const unsigned count = function == kWriteSingle ? 1 : field(request, 4);
     if (!accepted || first + count > kRegisterCount) return;
 
-    Registers regs = slave_registers(s.slave);
+    Registers regs = slave_registers(m.slave);
     for (unsigned a = first; a < first + count; ++a) {
-        std::fprintf(stderr, "meter_sim: register %04XH set to %u\n", a, unsigned{regs[a]});
+        std::fprintf(stderr, "meter_sim: slave %d: register %04XH set to %u\n", m.address, a, unsigned{regs[a]});
         trace_write(s.trace, static_cast<int>(a), regs[a]);
     }
 }
 
 // A write to 0000H moves the meter to a new address for the requests after it.
-void follow_address_register(Session& s) {
-    const int wanted = slave_registers(s.slave)[kRegSlave];
-    if (wanted == s.address) return;
-    if (wanted < 1 || wanted > 247 || !set_slave_address(s.slave, wanted)) {
+void follow_address_register(Meter& m) {
+    const int wanted = slave_registers(m.slave)[kRegSlave];
+    if (wanted == m.address) return;
+    if (wanted < 1 || wanted > 247 || !set_slave_address(m.slave, wanted)) {
         std::fprintf(stderr, "meter_sim: register 0000H holds %d, which is no slave address; still answering to %d\n",
-                     wanted, s.address);
+                     wanted, m.address);
         return;
     }
-    std::fprintf(stderr, "meter_sim: now answering to slave address %d\n", wanted);
-    s.address = wanted;
+    std::fprintf(stderr, "meter_sim: slave %d now answers to slave address %d\n", m.address, wanted);
+    m.address = wanted;
 }
 
 void send(Session& s, const std::vector<std::uint8_t>& bytes, bool gaps, Clock::time_point now) {
+    if (bytes.empty()) return;
     queue_bytes(s.outbox, bytes, now, Pace{s.pace_baud, gaps});
 }
 
@@ -62,7 +65,14 @@ void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes) {
     std::fprintf(stderr, "meter_sim: the host is not reading; %zu bytes to send were dropped\n", dropped);
 }
 
-void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_point now) {
+// A meter's reply to a checked RTU request, undamaged, and the faults that
+// are to hit it (none for a write).
+struct Answer {
+    std::vector<std::uint8_t> reply;
+    std::vector<Fault> faults;
+};
+
+Answer answer(Session& s, Meter& m, const std::vector<std::uint8_t>& request) {
     const bool read = request[1] == kReadHolding && request[0] != kBroadcast;
     if (!read) {
         std::vector<std::uint8_t> asked = request;
@@ -72,28 +82,38 @@ void answer(Session& s, const std::vector<std::uint8_t>& request, Clock::time_po
             asked[5] = static_cast<std::uint8_t>(stored & 0xFF);
             renew_crc(asked);
         }
-        std::vector<std::uint8_t> reply = reply_to(s.slave, asked, false);
-        send(s, reply, false, now);
-        note_writes(s, asked, reply);
-        follow_address_register(s);
-        return;
+        Answer a{reply_to(m.slave, asked, false), {}};
+        note_writes(s, m, asked, a.reply);
+        follow_address_register(m);
+        return a;
     }
-
-    if (!s.freeze) tick_meter(s.model, slave_registers(s.slave));
-    const unsigned long n = ++s.reads_answered;
-    const std::vector<Fault> faults = faults_for_reply(s.faults, n);
-    std::vector<std::uint8_t> reply = reply_to(s.slave, request, has_fault(faults, Fault::exception));
-    damage_reply(reply, faults, s.address);
+    if (!s.freeze) tick_meter(m.model, slave_registers(m.slave));
+    const unsigned long n = ++m.reads_answered;
+    Answer a;
+    a.faults = faults_for_reply(s.faults, n);
+    a.reply = reply_to(m.slave, request, has_fault(a.faults, Fault::exception));
     // Traced before it is written, so whoever has read the reply finds its line.
-    trace_reply(s.trace, n, describe_faults(faults), slave_registers(s.slave));
+    trace_reply(s.trace, n, describe_faults(a.faults), slave_registers(m.slave));
+    return a;
+}
+
+void send_answer(Session& s, const std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults,
+                 Clock::time_point now) {
+    if (reply.empty()) return;
+    ++s.replies_sent;
     const bool gaps = has_fault(faults, Fault::gaps);
     send(s, reply, gaps, now);
     if (has_fault(faults, Fault::unsolicited)) send(s, reply, gaps, now);
 }
 
-}  // namespace
+Meter* meter_at(Session& s, int address) {
+    for (Meter& m : s.meters) {
+        if (m.address == address) return &m;
+    }
+    return nullptr;
+}
 
-void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
+void handle_rtu(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
     std::span<const std::uint8_t> rest = burst;
     while (!rest.empty()) {
         TextMatch text = match_text_command(rest);
@@ -102,22 +122,70 @@ void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_p
             rest = rest.subspan(text.length);
             continue;
         }
-        // A frame for another slave is skipped to the end of the burst, as
-        // on a shared bus; libmodbus would instead wait for that slave's
-        // answer, which never comes on a line with one meter.
-        if (rest[0] != s.address && rest[0] != kBroadcast) {
-            std::fprintf(stderr, "meter_sim: ignored %zu bytes for slave address %u (this meter is %d)\n", rest.size(),
-                         unsigned{rest[0]}, s.address);
+        // A frame for a slave not on the line is skipped to the end of the
+        // burst; libmodbus would instead wait for that slave's answer.
+        Meter* addressed = meter_at(s, rest[0]);
+        if (rest[0] != kBroadcast && addressed == nullptr) {
+            std::fprintf(stderr, "meter_sim: ignored %zu bytes for slave address %u (no meter here has it)\n",
+                         rest.size(), unsigned{rest[0]});
             return;
         }
-        Received got = receive_request(s.slave, rest);
+        // Every meter hears a broadcast; none answers it.
+        std::size_t consumed = 0;
+        for (Meter& m : s.meters) {
+            if (addressed != nullptr && &m != addressed) continue;
+            Received got = receive_request(m.slave, rest);
+            if (got.request.empty()) {
+                std::fprintf(stderr, "meter_sim: ignored a request that libmodbus rejected: %s\n", got.error.c_str());
+            } else if (!m.silent) {
+                Answer a = answer(s, m, got.request);
+                damage_reply(a.reply, a.faults, m.address);
+                send_answer(s, a.reply, a.faults, now);
+            }
+            consumed = got.consumed;
+        }
+        if (consumed == 0) return;
+        rest = rest.subspan(consumed);
+    }
+}
+
+void handle_mbap(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
+    s.unframed.insert(s.unframed.end(), burst.begin(), burst.end());
+    MbapRequest request;
+    for (;;) {
+        const MbapTake take = take_mbap_request(s.unframed, request);
+        if (take == MbapTake::incomplete) return;
+        if (take == MbapTake::garbage) {
+            std::fprintf(stderr, "meter_sim: ignored bytes that are no Modbus TCP frame\n");
+            return;
+        }
+        Meter* m = meter_at(s, request.rtu[0]);
+        if (m == nullptr) {
+            std::fprintf(stderr, "meter_sim: ignored a request for unit %u (no meter here has it)\n",
+                         unsigned{request.rtu[0]});
+            continue;
+        }
+        Received got = receive_request(m->slave, request.rtu);
         if (got.request.empty()) {
             std::fprintf(stderr, "meter_sim: ignored a request that libmodbus rejected: %s\n", got.error.c_str());
-        } else {
-            answer(s, got.request, now);
+            continue;
         }
-        if (got.consumed == 0) return;
-        rest = rest.subspan(got.consumed);
+        if (m->silent) continue;
+        const int address = m->address;  // before a write to 0000H moves it
+        Answer a = answer(s, *m, got.request);
+        std::vector<std::uint8_t> reply = mbap_reply(request.transaction, a.reply);
+        damage_mbap_reply(reply, a.faults, address);
+        send_answer(s, reply, a.faults, now);
+    }
+}
+
+}  // namespace
+
+void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
+    if (s.framing == Framing::mbap) {
+        handle_mbap(s, burst, now);
+    } else {
+        handle_rtu(s, burst, now);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "meter_model.h"
 #include "modbus_slave.h"
@@ -10,19 +11,28 @@
 #include "serial_line.h"
 #include "trace.h"
 
-// Everything the meter needs to answer what arrives on the line.
-struct Session {
-    SerialLine line;
+// One meter on the line.
+struct Meter {
     ModbusSlave slave;
     MeterModel model;
+    int address = 1;      // the slave address it answers to
+    bool silent = false;  // switched off: hears requests, never answers
+    unsigned long reads_answered = 0;
+};
+
+// Everything the meters need to answer what arrives on the line.
+struct Session {
+    SerialLine line;
+    std::vector<Meter> meters;
     Trace trace;
     FaultEvery faults;
     bool freeze = false;
     bool store_off_by_one = false;  // a single-register write stores one more than asked
     unsigned pace_baud = 0;         // 0: what is sent goes out at once
-    Outbox outbox;                  // sent but not yet on the line
-    int address = 1;                // the slave address we answer to
-    unsigned long reads_answered = 0;
+    Framing framing = Framing::rtu;
+    Outbox outbox;                       // sent but not yet on the line
+    std::vector<std::uint8_t> unframed;  // Modbus TCP: the start of a frame still arriving
+    unsigned long replies_sent = 0;      // on this line or connection
 };
 
 // Handles one burst: the bytes that arrived with no pause longer than a

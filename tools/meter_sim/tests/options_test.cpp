@@ -25,7 +25,7 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood) {
     const Options& o = p.options;
     EXPECT_EQ(o.link, "/tmp/m");
     EXPECT_EQ(o.baud, 115200u);
-    EXPECT_EQ(o.slave, 12);
+    EXPECT_EQ(o.slaves, std::vector<int>{12});
     EXPECT_EQ(o.seed, 7u);
     EXPECT_TRUE(o.freeze);
     EXPECT_EQ(o.trace, "/tmp/t");
@@ -40,6 +40,17 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood) {
     EXPECT_EQ(o.faults.silent_from, 10u);
     EXPECT_EQ(o.faults.silent_count, 11u);
     EXPECT_FALSE(o.pacing);
+}
+
+TEST(MeterSimOptions, SeveralSlavesOnATcpPort) {
+    ParsedOptions p =
+        parse_options({"--modbus-tcp", "[::1]:0", "--slaves", "3,1,2", "--silent-slave", "2", "--drop-after", "5"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.listen, "[::1]:0");
+    EXPECT_EQ(p.options.framing, Framing::mbap);
+    EXPECT_EQ(p.options.slaves, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(p.options.silent_slaves, std::vector<int>{2});
+    EXPECT_EQ(p.options.drop_after, 5u);
 }
 
 TEST(MeterSimOptions, PacedUnlessAskedNotToBe) {
@@ -66,7 +77,7 @@ TEST_P(MeterSimBadOptions, AreRejectedWithAHint) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MeterSimBadOptions,
     testing::Values(BadLine{"NoLine", {}, "--link"},
-                    BadLine{"TwoLines", {"--link", "/a", "--device", "/dev/ttyS0"}, "not both"},
+                    BadLine{"TwoLines", {"--link", "/a", "--device", "/dev/ttyS0"}, "only one"},
                     BadLine{"SlaveZero", {"--link", "/a", "--slave", "0"}, "--slave"},
                     BadLine{"SlaveTooHigh", {"--link", "/a", "--slave", "248"}, "--slave"},
                     BadLine{"SlaveNotANumber", {"--link", "/a", "--slave", "4x"}, "--slave"},
@@ -79,7 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"PacingTakesNoValue", {"--link", "/a", "--no-pacing", "yes"}, "yes"},
                     BadLine{"MissingValue", {"--link", "/a", "--extra"}, "--extra needs a value"},
                     BadLine{"UnknownOption", {"--link", "/a", "--frozen"}, "unknown option --frozen"},
-                    BadLine{"StrayWord", {"--link", "/a", "stray"}, "stray"}),
+                    BadLine{"StrayWord", {"--link", "/a", "stray"}, "stray"},
+                    BadLine{"LinkAndTcp", {"--link", "/a", "--tcp", "127.0.0.1:0"}, "only one"},
+                    BadLine{"SlaveTwice", {"--link", "/a", "--slaves", "1,2,1"}, "each once"},
+                    BadLine{"SlavesWithGap", {"--link", "/a", "--slaves", "1,,2"}, "--slaves"},
+                    BadLine{"SilentSlaveNotThere",
+                            {"--link", "/a", "--slaves", "1,2", "--silent-slave", "3"},
+                            "not one of the meters"},
+                    BadLine{"DropAfterOnSerial", {"--link", "/a", "--drop-after", "3"}, "--tcp"},
+                    BadLine{"TraceOfSeveral", {"--link", "/a", "--slaves", "1,2", "--trace", "/t"}, "one meter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Several meters and network lines, measured with the console reader:
+#
+# 1. Rounds of three meters on the paced simulated line at 115200 bit/s, back
+#    to back, against what the wire allows: each reading is a request of 8
+#    bytes and a reply of 105, 113 bytes of 10 bits, 9.8 ms.
+# 2. One meter on the loopback over Modbus TCP, as fast as it answers: the
+#    reader's readings per second and CPU per reading against a bare libmodbus
+#    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
+#    A/B interleaved twice, each with a meter of its own.
+#
+#   bench/meter_rounds/run.sh [SECONDS]     (default 10 per run)
+#
+# QAVN_BUILD names the build directory (default build); the needed targets
+# are built there first, with QAVN_JOBS parallel jobs (default: all cores).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-10}
+build=${QAVN_BUILD:-build}
+reader=$build/app/reader/qavn_meter
+
+source tools/simulated_meter.sh
+build_targets meter_sim modbus_master_poll qavn_meter
+
+work=$(mktemp -d)
+meter_pid=""
+trap '[ -n "$meter_pid" ] && kill "$meter_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Starts meter_sim with ARGS on a free loopback port; sets meter_pid and meter_at.
+start_tcp_meter() {
+  exec {tcp_out}< <(exec "$meter_sim" "$@" 2>"$work/tcp_meter.log")
+  meter_pid=$!
+  local ready=""
+  read -r -t 10 ready <&"$tcp_out" || { cat "$work/tcp_meter.log" >&2; return 1; }
+  meter_at=${ready#ready }
+}
+
+# Runs a command with its output to files and prints its CPU seconds (user +
+# system), from the `times` of a subshell whose only child it is.
+cpu_of() {
+  local out=$1 err=$2
+  shift 2
+  ( "$@" >"$out" 2>"$err"; times ) | tail -n 1 | awk '{
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, t, "m"); sub("s", "", t[2]); total += t[1] * 60 + t[2] }
+    printf "%.3f", total }'
+}
+
+echo "1. Three meters, paced line at 115200 bit/s, rounds back to back for ${seconds} s ..."
+start_meter rounds "$work" --baud 115200 --slaves 1,2,3
+"$reader" watch --port "$work/rounds" --baud 115200 --id 1-3 --interval 0.001 --duration "$seconds" \
+  --format jsonl >"$work/rounds.jsonl" 2>"$work/reader_rounds.log"
+stop_meter "$meter_pid" >/dev/null || true
+meter_pid=""
+readings=$(wc -l <"$work/rounds.jsonl")
+awk -v n="$readings" -v s="$seconds" 'BEGIN {
+  wire_ms = 113 * 10 * 1000 / 115200
+  rate = n / s
+  printf "   %d readings in %d s: %.1f a second; the wire allows %.1f (%.2f ms each): %.1f %%\n",
+         n, s, rate, 1000 / wire_ms, wire_ms, 100 * rate * wire_ms / 1000 }'
+sed 's/^/   /' "$work/reader_rounds.log"
+
+echo "2. One meter over Modbus TCP on the loopback, ${seconds} s a run, reader and libmodbus interleaved ..."
+for run in 1 2; do
+  start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
+  reader_cpu=$(cpu_of "$work/tcp.jsonl" "$work/tcp.log" \
+    "$reader" watch --port "$meter_at" --interval 0.0001 --duration "$seconds" --format jsonl)
+  stop_meter "$meter_pid" >/dev/null || true
+  reader_n=$(wc -l <"$work/tcp.jsonl")
+
+  start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
+  master=$("$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \
+    --interval 0.0001 --seconds "$seconds")
+  stop_meter "$meter_pid" >/dev/null || true
+  meter_pid=""
+  awk -v n="$reader_n" -v cpu="$reader_cpu" -v s="$seconds" -v run="$run" \
+      -v mgood="$(report_value good "$master")" -v mcpu="$(report_value cpu_us_per_good "$master")" 'BEGIN {
+    rcpu = n > 0 ? cpu * 1e6 / n : 0
+    printf "   run %d: reader %.0f readings/s, %.1f us CPU each; libmodbus %.0f/s, %.1f us each; reader/libmodbus CPU %.2fx\n",
+           run, (n / s), rcpu, (mgood / s), mcpu, (mcpu > 0 ? rcpu / mcpu : 0) }'
+done
