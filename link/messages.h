@@ -182,6 +182,7 @@ enum class Message {
     RecordingUnreadable,
     RunSummaryShort,
     SplitNeedsOutput,
+    RecordingSplitChoices,
     // Command lines
     ReaderAbout,
     HelpPort,

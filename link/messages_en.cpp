@@ -231,6 +231,9 @@ constexpr CatalogueEntry kEntries[] = {
      "Charged {ah_charged} Ah {wh_charged} Wh, discharged {ah_discharged} Ah {wh_discharged} Wh; {readings} readings, "
      "{gaps} gaps"},
     {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
+    {RecordingSplitChoices,
+     "CSV files (*.csv)\nCSV, a file a day: NAME_YYYYMMDD.csv (*.csv)\nCSV, a file an hour: NAME_YYYYMMDD_HH.csv "
+     "(*.csv)"},
 
     {ReaderAbout,
      "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "

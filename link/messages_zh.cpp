@@ -203,6 +203,9 @@ constexpr CatalogueEntry kEntries[] = {
      "充入 {ah_charged} Ah {wh_charged} Wh，放出 {ah_discharged} Ah {wh_discharged} Wh；{readings} 个读数，中断 {gaps} "
      "处"},
     {SplitNeedsOutput, "--split 按 --output FILE 命名文件：请给出一个，如 --output run.csv。"},
+    {RecordingSplitChoices,
+     "CSV 文件 (*.csv)\nCSV，每天一个文件：名称_YYYYMMDD.csv (*.csv)\nCSV，每小时一个文件：名称_YYYYMMDD_HH.csv "
+     "(*.csv)"},
 
     {ReaderAbout,
      "通过 Modbus RTU 读取、记录和写入 QAVN_M30517 库仑计的寄存器。\n退出状态：0 完成，2 命令行有误（或输出文件里是别的"
