@@ -75,7 +75,8 @@ double UtcSecondsOf(const LocalTime& t) {
     const int doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
     const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
-    const long long seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second - t.utcOffsetMinutes * 60LL;
+    const long long secondsOfDay = 3600LL * t.hour + 60LL * t.minute + t.second;
+    const long long seconds = days * 86400 + secondsOfDay - 60LL * t.utcOffsetMinutes;
     return static_cast<double>(seconds) + t.millisecond / 1000.0;
 }
 

@@ -66,6 +66,19 @@ std::string LinesText(std::int64_t lines) { return SayCount(Message::LineCountOn
 
 bool IsRecording(const Recording& recording) { return !recording.path.empty(); }
 
+SplitBy SplitOfChoice(int choice) {
+    switch (choice) {
+        case 1:
+            return SplitBy::Day;
+        case 2:
+            return SplitBy::Hour;
+        default:
+            return SplitBy::None;
+    }
+}
+
+std::string SplitChoices() { return Say(Message::RecordingSplitChoices); }
+
 std::string SlotPath(const std::string& path, SplitBy split, const LocalTime& t) {
     if (split == SplitBy::None) return path;
     std::string slot = "_" + DecimalText(t.year) + TwoDigitText(t.month) + TwoDigitText(t.day);
@@ -141,8 +154,10 @@ std::string RecordingStatus(const Recording& recording) {
     if (IsRecording(recording)) {
         const std::string lines = LinesText(recording.lines);
         if (!recording.lastLineAt) return Say(Message::RecordingActive, {{"path", recording.path}, {"lines", lines}});
+        // The run so far follows on the same line, which both trend windows show whole.
         return Say(Message::RecordingActiveLast,
-                   {{"path", recording.path}, {"lines", lines}, {"time", IsoTimeText(*recording.lastLineAt)}});
+                   {{"path", recording.path}, {"lines", lines}, {"time", IsoTimeText(*recording.lastLineAt)}}) +
+               " " + RecordingSummaryLine(recording);
     }
     if (!recording.stopReason.empty()) return Say(Message::RecordingStopped, {{"reason", recording.stopReason}});
     return Say(Message::NotRecording);

@@ -19,6 +19,11 @@ enum class SplitBy { None, Hour, Day };
 // The file a reading taken at `time` goes to: "run.csv" split by day is
 // "run_20261213.csv", by hour "run_20261213_22.csv"; unsplit, `path` itself.
 std::string SlotPath(const std::string& path, SplitBy split, const LocalTime& time);
+// The save dialogs offer the split as their file types, in this order, one
+// filter a line: one file, a file a day, a file an hour.
+std::string SplitChoices();
+// The split of the file type chosen, counted from 0 in SplitChoices' order.
+SplitBy SplitOfChoice(int choice);
 
 struct Recording {
     std::string path;      // the file being written; "" when not recording

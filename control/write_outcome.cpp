@@ -10,7 +10,7 @@ namespace {
 
 // The register's value in a good read reply: two bytes each after address, function and count.
 std::optional<int> HeldValue(const Bytes& reply, int registerAddress) {
-    const auto at = static_cast<size_t>(3 + 2 * registerAddress);
+    const size_t at = 3 + 2 * static_cast<size_t>(registerAddress);
     if (reply.size() < at + 2) return std::nullopt;
     return reply[at] * 256 + reply[at + 1];
 }

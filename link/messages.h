@@ -198,6 +198,7 @@ enum class Message {
     WriteOneMeter,
     MeterHeading,
     MeterSummary,
+    RecordingSplitChoices,
     // Command lines
     ReaderAbout,
     HelpPort,

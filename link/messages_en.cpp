@@ -252,6 +252,9 @@ constexpr CatalogueEntry kEntries[] = {
     {WriteOneMeter, "write changes one meter: give --id a single address."},
     {MeterHeading, "Meter {address}"},
     {MeterSummary, "Meter {address}: {summary}"},
+    {RecordingSplitChoices,
+     "CSV files (*.csv)\nCSV, a file a day: NAME_YYYYMMDD.csv (*.csv)\nCSV, a file an hour: NAME_YYYYMMDD_HH.csv "
+     "(*.csv)"},
 
     {ReaderAbout,
      "Reads, logs and writes the registers of a QAVN_M30517 coulomb meter over Modbus RTU.\nExit status: 0 done, 2 "

@@ -222,6 +222,9 @@ constexpr CatalogueEntry kEntries[] = {
     {WriteOneMeter, "write 只修改一台仪表：请给 --id 一个地址。"},
     {MeterHeading, "仪表 {address}"},
     {MeterSummary, "仪表 {address}：{summary}"},
+    {RecordingSplitChoices,
+     "CSV 文件 (*.csv)\nCSV，每天一个文件：名称_YYYYMMDD.csv (*.csv)\nCSV，每小时一个文件：名称_YYYYMMDD_HH.csv "
+     "(*.csv)"},
 
     {ReaderAbout,
      "通过 Modbus RTU 读取、记录和写入 QAVN_M30517 库仑计的寄存器。\n退出状态：0 完成，2 命令行有误（或输出文件里是别的"

@@ -19,12 +19,30 @@ QAction& RecordAction(QtWindow& window) {
     return *window.findChild<QAction*>(QStringLiteral("recordAction"), Qt::FindDirectChildrenOnly);
 }
 
-QString AskForFile(QWidget* parent) {
+// The file and the split chosen: the split is one of the dialog's file types.
+struct RecordingChoice {
+    QString path;
+    SplitBy split = SplitBy::None;
+};
+
+RecordingChoice AskForFile(QWidget* parent) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_'yyyyMMdd_HHmmss'.csv'"));
-    return QFileDialog::getSaveFileName(parent, Said(Message::StartRecordingTitle), QDir(folder).filePath(name),
-                                        Said(Message::CsvFileFilter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);  // an existing recording is appended to
+    const QStringList types = ToQString(SplitChoices()).split(QLatin1Char('\n'));
+    QString chosenType = types.front();
+    RecordingChoice choice;
+    choice.path =
+        QFileDialog::getSaveFileName(parent, Said(Message::StartRecordingTitle), QDir(folder).filePath(name),
+                                     types.join(QStringLiteral(";;")), &chosenType,
+                                     QFileDialog::DontConfirmOverwrite);  // an existing recording is appended to
+    choice.split = SplitOfChoice(static_cast<int>(types.indexOf(chosenType)));
+    return choice;
+}
+
+LocalTime LocalTimeNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return LocalTime{now.date().year(),   now.date().month(),  now.date().day(),  now.time().hour(),
+                     now.time().minute(), now.time().second(), now.time().msec(), now.offsetFromUtc() / 60};
 }
 
 void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {
@@ -33,9 +51,10 @@ void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {
         ShowRecording(window, recording);
         return;
     }
-    const QString path = AskForFile(&TrendWindowOf(window));
-    if (path.isEmpty()) return;
-    const std::string reason = RecordTo(window, host, recording, ToUtf8(QDir::toNativeSeparators(path)));
+    const RecordingChoice choice = AskForFile(&TrendWindowOf(window));
+    if (choice.path.isEmpty()) return;
+    const std::string reason =
+        RecordTo(window, host, recording, ToUtf8(QDir::toNativeSeparators(choice.path)), choice.split);
     if (!reason.empty()) QMessageBox::warning(&window, Said(Message::StartRecordingTitle), ToQString(reason));
 }
 
@@ -47,8 +66,8 @@ void BindRecordAction(QtWindow& window, Host& host, Recording& recording, QObjec
     ShowRecording(window, recording);
 }
 
-std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path) {
-    std::string reason = StartShownRecording(host, recording, path);
+std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path, SplitBy split) {
+    std::string reason = StartShownRecording(host, recording, path, split, LocalTimeNow());
     ShowRecording(window, recording);
     return reason;
 }

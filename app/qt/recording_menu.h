@@ -4,8 +4,9 @@
 // the lamp's tooltip.
 #include <string>
 
+#include "control/recording.h"
+
 struct Host;
-struct Recording;
 class QObject;
 class QtWindow;
 
@@ -14,9 +15,11 @@ class QtWindow;
 // binding lasts as long as `bindings`.
 void BindRecordAction(QtWindow& window, Host& host, Recording& recording, QObject& bindings);
 
-// Starts recording to `path`, as the entry does once the dialog has given
-// it; the reason in plain words when it could not, or "".
-std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path);
+// Starts recording to `path` (split: to files named after it), as the entry
+// does once the dialog has given them; the reason in plain words when it
+// could not, or "".
+std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path,
+                     SplitBy split = SplitBy::None);
 
 // Puts the recording's state on the entry and the trend window.
 void ShowRecording(QtWindow& window, const Recording& recording);

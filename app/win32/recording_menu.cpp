@@ -1,5 +1,8 @@
 #include "app/win32/recording_menu.h"
 
+#include <chrono>
+
+#include "app/win32/local_clock.h"
 #include "app/win32/save_dialog.h"
 #include "app/win32/trend_window.h"
 #include "app/win32/wide_text.h"
@@ -13,17 +16,22 @@ void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& reco
         return;
     }
     // An existing recording of this meter is appended to, so no question about overwriting it.
-    const std::wstring path = AskForSaveFile(owner, {Widen(Say(Message::StartRecordingTitle)).c_str(), L"qavn_", L"csv",
-                                                     Widen(Say(Message::CsvFileFilter)).c_str(), false});
+    // The split is chosen as the file type.
+    int type = 0;
+    const std::wstring path = AskForSaveFile(
+        owner,
+        {Widen(Say(Message::StartRecordingTitle)).c_str(), L"qavn_", L"csv", Widen(SplitChoices()).c_str(), false},
+        &type);
     if (path.empty()) return;
-    const std::string reason = RecordTo(host, trend, recording, Narrow(path));
+    const std::string reason = RecordTo(host, trend, recording, Narrow(path), SplitOfChoice(type));
     if (!reason.empty())
         MessageBoxW(owner, Widen(reason).c_str(), Widen(Say(Message::StartRecordingTitle)).c_str(),
                     MB_OK | MB_ICONWARNING);
 }
 
-std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path) {
-    std::string reason = StartShownRecording(host, recording, path);
+std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path, SplitBy split) {
+    std::string reason =
+        StartShownRecording(host, recording, path, split, LocalTimeOf(std::chrono::system_clock::now()));
     ShowRecording(trend, recording);
     return reason;
 }

@@ -6,17 +6,20 @@
 
 #include <string>
 
+#include "control/recording.h"
+
 struct Host;
-struct Recording;
 class TrendWindow;
 
 // Stops the recording that is going on, or asks for a file with the standard
 // save dialog and starts recording to it; a refusal is said in a message box.
 void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& recording);
 
-// Starts recording to `path` (UTF-8), as the entry does once the dialog has
-// given it; the reason in plain words when it could not, or "".
-std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path);
+// Starts recording to `path` (UTF-8; split: to files named after it), as the
+// entry does once the dialog has given them; the reason in plain words when
+// it could not, or "".
+std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path,
+                     SplitBy split = SplitBy::None);
 
 // Puts the recording's state on the trend window.
 void ShowRecording(TrendWindow& trend, const Recording& recording);

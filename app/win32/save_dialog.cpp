@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -26,13 +27,20 @@ std::wstring StampedName(const SaveQuestion& question) {
 
 }  // namespace
 
-std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question) {
+std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question, int* chosenType) {
     std::vector<wchar_t> path(32768, L'\0');
     const std::wstring name = StampedName(question);
     name.copy(path.data(), name.size());
     const std::wstring folder = DocumentsFolder();
-    // "CSV 文件 (*.csv)\0*.csv\0\0"
-    std::wstring filter = std::wstring(question.filterName) + L'\0' + L"*." + question.extension + L'\0' + L'\0';
+    // "CSV 文件 (*.csv)\0*.csv\0" for each file type, then "\0"
+    std::wstring filter;
+    const std::wstring names = question.filterName;
+    for (size_t start = 0; start <= names.size();) {
+        const size_t end = std::min(names.find(L'\n', start), names.size());
+        filter += names.substr(start, end - start) + L'\0' + L"*." + question.extension + L'\0';
+        start = end + 1;
+    }
+    filter += L'\0';
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -46,5 +54,6 @@ std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question) {
     dialog.Flags =
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | (question.confirmOverwrite ? OFN_OVERWRITEPROMPT : 0);
     if (!GetSaveFileNameW(&dialog)) return L"";
+    if (chosenType != nullptr) *chosenType = static_cast<int>(dialog.nFilterIndex) - 1;
     return path.data();
 }

@@ -9,9 +9,10 @@ struct SaveQuestion {
     const wchar_t* title;       // the dialog's caption
     const wchar_t* prefix;      // of the proposed name, before the time stamp
     const wchar_t* extension;   // without the dot
-    const wchar_t* filterName;  // "CSV 文件 (*.csv)"
+    const wchar_t* filterName;  // "CSV 文件 (*.csv)"; several file types one a line, each of the extension
     bool confirmOverwrite;      // false when an existing file is appended to
 };
 
-// The path chosen, or "" when the dialog was cancelled.
-std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question);
+// The path chosen, or "" when the dialog was cancelled; `chosenType`, when
+// given, is set to the file type chosen, counted from 0.
+std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question, int* chosenType = nullptr);

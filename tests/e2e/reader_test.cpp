@@ -443,6 +443,19 @@ TEST_F(ReaderOutputTest, WatchRidesOutAMeterStoppedAndStartedAgainOnTheSameLink)
     EXPECT_EQ(Lines(log.substr(3)).size(), 31u);
 }
 
+TEST_F(ReaderOutputTest, WithNoReconnectALostDeviceEndsTheRunWithStatus3) {
+    StartMeter({"--baud", "115200"});
+    QProcess process;
+    StartWatch(process, {"--interval", "0.05", "--no-reconnect", "--output", Path("log.csv")});
+    ASSERT_TRUE(WaitForLines(Path("log.csv"), 3));
+    ASSERT_TRUE(meter_->Stop(SIGKILL));
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 3);
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("The serial device went away"), std::string::npos) << err;
+    ExpectWholeReadings(FileText(Path("log.csv")));
+}
+
 struct RefusedCase {
     const char* name;
     QStringList args;  // after the port

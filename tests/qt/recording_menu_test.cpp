@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -89,6 +90,19 @@ TEST_F(RecordingMenuTest, EachReplyShownIsALineOfTheReadersFormatWhileRecording)
     EXPECT_NE(Status().find(ToUtf8(path)), std::string::npos) << Status();
     EXPECT_NE(Status().find("已写 2 行"), std::string::npos) << Status();
     EXPECT_GT(TrendWindowOf(window()).findChild<QListWidget*>("registerTicks")->count(), 0) << "the trend is fed too";
+}
+
+TEST_F(RecordingMenuTest, ASplitRecordingWritesTheDaysFileAndTheStatusSumsUpTheRun) {
+    const QString path = dir_.filePath("run.csv");
+    ASSERT_EQ(RecordTo(window(), program().host(), program().recording(), ToUtf8(path), SplitBy::Day), "");
+    Show(1);
+    Show(2);
+    const QString day = QDateTime::fromMSecsSinceEpoch(1'797'200'091'123).toString("yyyyMMdd");
+    const std::string text = FileText(dir_.filePath("run_" + day + ".csv"));
+    EXPECT_TRUE(text.starts_with(kBom + BuiltInHeader())) << text.substr(0, 100);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_NE(Status().find("2 个读数，中断 0 处"), std::string::npos) << Status();
 }
 
 TEST_F(RecordingMenuTest, TheEntryStopsWhatItStartedAndTheLampSaysWhileItIsOn) {
