@@ -176,12 +176,23 @@ TEST_F(ReaderMetersTest, CsvGoesToAFilePerMeterNamedByItsAddress) {
     EXPECT_FALSE(QFile::exists(Path("run.csv")));
 }
 
-TEST_F(ReaderMetersTest, AConnectionTheMeterDropsIsALostLineAndTheNextOneIsServed) {
+TEST_F(ReaderMetersTest, AConnectionTheMeterDropsIsALostLineThatTheWatchRidesOut) {
     StartMeters(Transport::ModbusTcp, {"--slaves", "1,3", "--drop-after", "3"});
     const Finished run = Reader({"watch"}, {"--id", "1,3", "--count", "5", "--interval", "0.05", "--format", "jsonl"});
-    EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(Lines(run.out).size(), 3u);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is back"), std::string::npos) << run.err;
+    int readings = 0, summaries = 0;
+    for (const std::string& line : Lines(run.out)) {
+        (line.find("\"summary\"") != std::string::npos ? summaries : readings) += 1;
+    }
+    // Five rounds of two meters, less the reads the drops cut off, and a summary per meter.
+    EXPECT_GE(readings, 5);
+    EXPECT_EQ(summaries, 2);
+
+    const Finished noReconnect =
+        Reader({"watch"}, {"--id", "1,3", "--count", "5", "--interval", "0.05", "--format", "jsonl", "--no-reconnect"});
+    EXPECT_EQ(noReconnect.status, 3) << noReconnect.err;
 
     const Finished again = Reader({"read"}, {"--id", "1,3", "--format", "json"});
     EXPECT_EQ(again.status, 0) << again.err;
