@@ -1,6 +1,7 @@
 #include "control/chart_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "link/messages.h"
@@ -193,19 +194,35 @@ double PixelY(const Chart& chart, const AxisScale& scale, double value) {
 Hover HoverAt(const TrendData& data, const Chart& chart, double x) {
     Hover hover;
     const double fraction = std::clamp(x / chart.width, 0.0, 1.0);
+    const double perColumn = (chart.time.to - chart.time.from) / chart.width;
     hover.seconds = chart.time.from + fraction * (chart.time.to - chart.time.from);
     for (const DrawnSeries& drawn : chart.series) {
+        if (drawn.columns.empty()) continue;  // nothing of it in view
         const TrendSeries& series = data.series[static_cast<size_t>(drawn.address)];
-        const std::span<const TrendSample> visible = InWindow(series.samples, chart.time);
-        if (visible.empty()) continue;
-        auto after = std::lower_bound(visible.begin(), visible.end(), hover.seconds, EarlierThan);
-        if (after == visible.end() ||
-            (after != visible.begin() && hover.seconds - std::prev(after)->seconds < after->seconds - hover.seconds)) {
-            --after;
+        HoverReading reading{drawn.address, std::nullopt, CodeOf(drawn.address) + " "};
+        const std::span<const TrendSample> samples = series.samples;
+        auto nearest = std::lower_bound(samples.begin(), samples.end(), hover.seconds, EarlierThan);
+        if (nearest == samples.end() || (nearest != samples.begin() && hover.seconds - std::prev(nearest)->seconds <
+                                                                           nearest->seconds - hover.seconds)) {
+            --nearest;
         }
-        std::string text = CodeOf(drawn.address) + " " + TickText(after->value, series.decimals);
-        if (!series.unit.empty()) text += " " + series.unit;
-        hover.readings.push_back({drawn.address, after->value, std::move(text)});
+        // The pace: the shorter gap from the reading to its neighbours; a lone reading has none.
+        double reach = perColumn / 2;
+        std::optional<double> pace;
+        if (nearest != samples.begin()) pace = nearest->seconds - std::prev(nearest)->seconds;
+        if (std::next(nearest) != samples.end()) {
+            const double after = std::next(nearest)->seconds - nearest->seconds;
+            pace = pace ? std::min(*pace, after) : after;
+        }
+        if (pace) reach = std::max(reach, *pace);
+        if (std::abs(nearest->seconds - hover.seconds) <= reach) {
+            reading.value = nearest->value;
+            reading.text += TickText(nearest->value, series.decimals);
+            if (!series.unit.empty()) reading.text += " " + series.unit;
+        } else {
+            reading.text += Say(Message::ReadoutNoReading);
+        }
+        hover.readings.push_back(std::move(reading));
     }
     return hover;
 }
