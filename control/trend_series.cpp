@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -61,15 +62,15 @@ void FoldBefore(TrendSeries& series, double before) {
 
 void FoldOldSamples(TrendSeries& series, double seconds) {
     if (series.samples.empty()) return;
-    double before = -INFINITY;
+    std::optional<double> before;
     if (series.samples.front().seconds < seconds - kFullResolutionSeconds - 3600) {
         before = seconds - kFullResolutionSeconds;
     }
     if (series.samples.size() > kFullResolutionSamples + kFullResolutionSamples / 8) {
-        before = std::max(before, series.samples[series.samples.size() - kFullResolutionSamples].seconds);
+        const double lastKept = series.samples[series.samples.size() - kFullResolutionSamples].seconds;
+        before = std::max(before.value_or(lastKept), lastKept);
     }
-    if (before == -INFINITY) return;
-    FoldBefore(series, std::floor(before / 60) * 60);
+    if (before) FoldBefore(series, std::floor(*before / 60) * 60);
 }
 
 size_t TrendBytes(const TrendData& data) {
