@@ -1,6 +1,7 @@
 #include "control/chart_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "link/messages.h"
@@ -36,6 +37,19 @@ std::span<const TrendSample> InWindow(std::span<const TrendSample> samples, Time
         return seconds < sample.seconds;
     });
     return {begin, end};
+}
+
+// Takes in the extent of readings that came after those of `into`, in the same column.
+void MergeLater(ColumnExtent& into, const ColumnExtent& later) {
+    const bool newMin = later.min < into.min;
+    const bool newMax = later.max > into.max;
+    if (newMin) into.min = later.min;
+    if (newMax) into.max = later.max;
+    if (newMin && newMax) {
+        into.minFirst = later.minFirst;
+    } else if (newMin != newMax) {
+        into.minFirst = newMax;  // the new extreme is the later one
+    }
 }
 
 std::string CodeOf(int address) {
@@ -79,9 +93,32 @@ TimeRange VisibleTimes(const TrendData& data, const ChartView& view) {
     return {from, to};
 }
 
+namespace {
+
+// The minutes' columns: a minute goes into the column of its middle.
+void AddMinuteColumns(std::vector<ColumnExtent>& columns, const std::deque<MinuteSummary>& minutes, TimeRange time,
+                      int width) {
+    const auto before = [](const MinuteSummary& m, double t) { return MinuteSeconds(m) < t; };
+    const double perSecond = width / (time.to - time.from);
+    for (auto at = std::lower_bound(minutes.begin(), minutes.end(), time.from, before);
+         at != minutes.end() && MinuteSeconds(*at) <= time.to; ++at) {
+        const int column = std::min(static_cast<int>((MinuteSeconds(*at) - time.from) * perSecond), width - 1);
+        const ColumnExtent extent{column, at->min, at->max, at->minFirst};
+        if (columns.empty() || columns.back().column != column) {
+            columns.push_back(extent);
+        } else {
+            MergeLater(columns.back(), extent);
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<ColumnExtent> ColumnExtents(const TrendSeries& series, TimeRange time, int width) {
     std::vector<ColumnExtent> columns;
     if (width <= 0) return columns;
+    AddMinuteColumns(columns, series.minutes, time, width);
+    const size_t minuteColumns = columns.size();
     const std::span<const TrendSample> samples = series.samples;
     const std::span<const TrendSample> window = InWindow(samples, time);
     const double perSecond = width / (time.to - time.from);
@@ -122,7 +159,12 @@ std::vector<ColumnExtent> ColumnExtents(const TrendSeries& series, TimeRange tim
         count = outside - first;
         const Extremes extremes = ExtremesOf(series.extremes, samples, static_cast<std::uint32_t>(first),
                                              static_cast<std::uint32_t>(outside));
-        columns.push_back({column, extremes.min, extremes.max, extremes.minAt <= extremes.maxAt});
+        const ColumnExtent extent{column, extremes.min, extremes.max, extremes.minAt <= extremes.maxAt};
+        if (columns.size() == minuteColumns && minuteColumns > 0 && columns.back().column == column) {
+            MergeLater(columns.back(), extent);  // the last folded minute shares the column
+        } else {
+            columns.push_back(extent);
+        }
         first = outside;
     }
     return columns;
@@ -190,22 +232,70 @@ double PixelY(const Chart& chart, const AxisScale& scale, double value) {
     return (scale.high - value) / (scale.high - scale.low) * chart.height;
 }
 
+namespace {
+
+// A reading near a time, and the pace of its series there: the shorter gap
+// to the readings beside it (none for a lone one).
+struct Nearby {
+    double seconds = 0;
+    double value = 0;
+    std::optional<double> pace;
+};
+
+std::optional<Nearby> NearestSample(std::span<const TrendSample> samples, double seconds) {
+    if (samples.empty()) return std::nullopt;
+    auto nearest = std::lower_bound(samples.begin(), samples.end(), seconds, EarlierThan);
+    if (nearest == samples.end() ||
+        (nearest != samples.begin() && seconds - std::prev(nearest)->seconds < nearest->seconds - seconds)) {
+        --nearest;
+    }
+    Nearby found{nearest->seconds, nearest->value, std::nullopt};
+    if (nearest != samples.begin()) found.pace = nearest->seconds - std::prev(nearest)->seconds;
+    if (std::next(nearest) != samples.end()) {
+        const double after = std::next(nearest)->seconds - nearest->seconds;
+        found.pace = found.pace ? std::min(*found.pace, after) : after;
+    }
+    return found;
+}
+
+// A folded minute reads as its mean at its middle, a minute apart from the next.
+std::optional<Nearby> NearestMinute(const std::deque<MinuteSummary>& minutes, double seconds) {
+    if (minutes.empty()) return std::nullopt;
+    auto nearest = std::lower_bound(minutes.begin(), minutes.end(), seconds,
+                                    [](const MinuteSummary& m, double t) { return MinuteSeconds(m) < t; });
+    if (nearest == minutes.end() || (nearest != minutes.begin() && seconds - MinuteSeconds(*std::prev(nearest)) <
+                                                                       MinuteSeconds(*nearest) - seconds)) {
+        --nearest;
+    }
+    return Nearby{MinuteSeconds(*nearest), nearest->mean, 60.0};
+}
+
+}  // namespace
+
 Hover HoverAt(const TrendData& data, const Chart& chart, double x) {
     Hover hover;
     const double fraction = std::clamp(x / chart.width, 0.0, 1.0);
+    const double perColumn = (chart.time.to - chart.time.from) / chart.width;
     hover.seconds = chart.time.from + fraction * (chart.time.to - chart.time.from);
     for (const DrawnSeries& drawn : chart.series) {
+        if (drawn.columns.empty()) continue;  // nothing of it in view
         const TrendSeries& series = data.series[static_cast<size_t>(drawn.address)];
-        const std::span<const TrendSample> visible = InWindow(series.samples, chart.time);
-        if (visible.empty()) continue;
-        auto after = std::lower_bound(visible.begin(), visible.end(), hover.seconds, EarlierThan);
-        if (after == visible.end() ||
-            (after != visible.begin() && hover.seconds - std::prev(after)->seconds < after->seconds - hover.seconds)) {
-            --after;
+        std::optional<Nearby> nearest = NearestSample(series.samples, hover.seconds);
+        const std::optional<Nearby> minute = NearestMinute(series.minutes, hover.seconds);
+        if (!nearest ||
+            (minute && std::abs(minute->seconds - hover.seconds) < std::abs(nearest->seconds - hover.seconds))) {
+            nearest = minute;
         }
-        std::string text = CodeOf(drawn.address) + " " + TickText(after->value, series.decimals);
-        if (!series.unit.empty()) text += " " + series.unit;
-        hover.readings.push_back({drawn.address, after->value, std::move(text)});
+        HoverReading reading{drawn.address, std::nullopt, CodeOf(drawn.address) + " "};
+        const double reach = std::max(perColumn / 2, nearest->pace.value_or(0));
+        if (std::abs(nearest->seconds - hover.seconds) <= reach) {
+            reading.value = nearest->value;
+            reading.text += TickText(nearest->value, series.decimals);
+            if (!series.unit.empty()) reading.text += " " + series.unit;
+        } else {
+            reading.text += Say(Message::ReadoutNoReading);
+        }
+        hover.readings.push_back(std::move(reading));
     }
     return hover;
 }

@@ -103,17 +103,20 @@ double PixelY(const Chart& chart, const AxisScale& scale, double value);
 
 struct HoverReading {
     int address = 0;
-    double value = 0;
-    std::string text;  // "0003H 51.23 V"
+    std::optional<double> value;  // none when no reading lies near the pointer's time
+    std::string text;             // "0003H 51.23 V", or "0003H 无读数"
 };
 
 struct Hover {
     double seconds = 0;
-    std::vector<HoverReading> readings;  // of each drawn series with a reading in view
+    std::vector<HoverReading> readings;  // of each drawn series with readings in view
 };
 
 // The time at pixel column x and, for each drawn series, its reading nearest
-// to that time within the visible window.
+// to that time. A reading counts only when it lies within half a pixel column
+// of that time, or within the pace of its series there (the shorter gap from
+// it to the readings beside it): a reading far from the pointer's time is not
+// the value at that time.
 Hover HoverAt(const TrendData& data, const Chart& chart, double x);
 
 // "14:05:09  0003H 51.23 V  0004H -15.20 A"

@@ -1,11 +1,24 @@
 #include "control/traffic_log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "link/messages.h"
 #include "link/request_frames.h"
 
 namespace {
+
+constexpr std::string_view kPasswordCommand = "pwd=";
+
+Bytes Masked(std::span<const std::uint8_t> bytes) {
+    const bool password = bytes.size() >= kPasswordCommand.size() &&
+                          std::equal(kPasswordCommand.begin(), kPasswordCommand.end(), bytes.begin());
+    if (!password) return Bytes(bytes.begin(), bytes.end());
+    Bytes masked(kPasswordCommand.begin(), kPasswordCommand.end());
+    masked.insert(masked.end(), kPasswordMaskLength, static_cast<std::uint8_t>('*'));
+    return masked;
+}
 
 void Add(TrafficLog& log, TrafficFrame frame) {
     log.push_back(std::move(frame));
@@ -40,12 +53,38 @@ TrafficVerdict FromReply(ReplyVerdict verdict) {
 
 void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
     const TrafficVerdict verdict = EndsInItsChecksum(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
-    Add(log, {milliseconds, TrafficDirection::Sent, Bytes(bytes.begin(), bytes.end()), verdict});
+    Add(log, {milliseconds, TrafficDirection::Sent,
+              verdict == TrafficVerdict::TextCommand ? Masked(bytes) : Bytes(bytes.begin(), bytes.end()), verdict});
 }
 
 void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes,
                  ReplyVerdict verdict) {
     Add(log, {milliseconds, TrafficDirection::Received, Bytes(bytes.begin(), bytes.end()), FromReply(verdict)});
+}
+
+bool AddingDropsOldest(const TrafficLog& log) { return log.size() >= kTrafficLimit; }
+
+bool IsTrouble(TrafficVerdict verdict) {
+    return verdict != TrafficVerdict::Request && verdict != TrafficVerdict::TextCommand &&
+           verdict != TrafficVerdict::Good;
+}
+
+bool IsTroubleCell(const TrafficFrame& frame, TrafficColumn column) {
+    return column == TrafficColumn::Verdict && IsTrouble(frame.verdict);
+}
+
+std::string CellText(const TrafficFrame& frame, TrafficColumn column) {
+    switch (column) {
+        case TrafficColumn::Time:
+            return TimeText(frame.milliseconds);
+        case TrafficColumn::Direction:
+            return DirectionText(frame.direction);
+        case TrafficColumn::Verdict:
+            return VerdictText(frame);
+        case TrafficColumn::Bytes:
+            break;
+    }
+    return HexText(frame.bytes);
 }
 
 void MarkUnanswered(TrafficLog& log) {
@@ -108,8 +147,10 @@ std::string HexText(std::span<const std::uint8_t> bytes) {
 std::string TrafficText(const TrafficLog& log) {
     std::string text;
     for (const TrafficFrame& frame : log) {
-        text += TimeText(frame.milliseconds) + "\t" + DirectionText(frame.direction) + "\t" + VerdictText(frame) +
-                "\t" + HexText(frame.bytes) + "\n";
+        for (const TrafficHeading& heading : kTrafficHeadings) {
+            text += CellText(frame, heading.column);
+            text += heading.column == kTrafficHeadings.back().column ? '\n' : '\t';
+        }
     }
     return text;
 }

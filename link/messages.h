@@ -108,6 +108,7 @@ enum class Message {
     TrafficTab,
     ChartEmpty,
     ReadoutHint,
+    ReadoutNoReading,
     SaveTrafficTitle,
     TextFileFilter,
     TrafficNotSaved,

@@ -134,6 +134,7 @@ constexpr CatalogueEntry kEntries[] = {
     {TrafficTab, "Traffic"},
     {ChartEmpty, "No readings yet: connect and read, and the ticked registers are drawn here."},
     {ReadoutHint, "Move the pointer over the chart to see the readings at that time."},
+    {ReadoutNoReading, "no reading"},
     {SaveTrafficTitle, "Save the traffic"},
     {TextFileFilter, "Text files (*.txt)"},
     {TrafficNotSaved, "The traffic was not saved to {path}: {error}. Try another folder or file name."},

@@ -118,6 +118,7 @@ constexpr CatalogueEntry kEntries[] = {
     {TrafficTab, "通信记录"},
     {ChartEmpty, "尚无读数：联机并读取数据后，这里画出勾选的寄存器"},
     {ReadoutHint, "将指针移到图上，可看到该时刻的读数"},
+    {ReadoutNoReading, "无读数"},
     {SaveTrafficTitle, "保存通信记录"},
     {TextFileFilter, "文本文件 (*.txt)"},
     {TrafficNotSaved, "通信记录没有保存到 {path}：{error}。请换一个文件夹或文件名再试。"},

@@ -1,21 +1,22 @@
 #pragma once
-// The traffic list's rows: the core's traffic log, one row per frame with
-// its time, direction, verdict and bytes.
+// The traffic list's rows: the trend model's traffic log, one row per frame,
+// its cells, columns and trouble colour as the core words them.
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <span>
 
-#include "control/traffic_log.h"
+#include "control/trend_model.h"
 
 class TrafficRows : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    TrafficRows(TrendModel& model, QObject* parent);
 
+    // Times are wall-clock milliseconds since the epoch.
     void AddSent(std::int64_t milliseconds, std::span<const std::uint8_t> bytes);
     void AddReceived(std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict);
     void MarkUnanswered();
-    const TrafficLog& Log() const { return log_; }
+    const TrafficLog& Log() const { return model_.traffic; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,5 +27,5 @@ private:
     template <class Add>
     void Append(Add add);
 
-    TrafficLog log_;
+    TrendModel& model_;
 };

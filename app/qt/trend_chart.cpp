@@ -151,13 +151,13 @@ void TrendChart::PaintCanvas() {
     painter.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
     painter.drawLine(At(chart, x, 0), At(chart, x, chart.height));
     const Hover hover = HoverAt(data_, chart, x);
-    for (size_t i = 0; i < hover.readings.size(); ++i) {
-        const HoverReading& reading = hover.readings[i];
+    for (const HoverReading& reading : hover.readings) {
+        if (!reading.value) continue;
         const DrawnSeries& series = *std::find_if(chart.series.begin(), chart.series.end(),
                                                   [&](const DrawnSeries& s) { return s.address == reading.address; });
         painter.setPen(SeriesColour(reading.address));
         painter.setBrush(SeriesColour(reading.address));
-        painter.drawEllipse(At(chart, x, PixelY(chart, chart.axes[series.axis].scale, reading.value)), 3, 3);
+        painter.drawEllipse(At(chart, x, PixelY(chart, chart.axes[series.axis].scale, *reading.value)), 3, 3);
     }
 }
 

@@ -19,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeView>
-#include <algorithm>
 
 #include "app/qt/meter_icon.h"
 #include "app/qt/text.h"
@@ -31,6 +30,8 @@ namespace {
 constexpr int kTrendTab = 0;
 constexpr int kTrafficTab = 1;
 constexpr int kAddressRole = Qt::UserRole;
+
+int QtUtcOffsetAt(std::int64_t utcSeconds) { return QDateTime::fromSecsSinceEpoch(utcSeconds).offsetFromUtc(); }
 
 QIcon ColourSwatch(const QColor& colour) {
     QPixmap swatch(12, 12);
@@ -77,14 +78,13 @@ QWidget* TrafficPage(QTreeView* list, QPushButton* copy, QPushButton* save) {
 
 }  // namespace
 
-TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(QtUtcOffsetAt) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("趋势与记录"));
     setWindowIcon(MeterIcon());
     resize(960, 560);
-    localOffsetSeconds_ = QDateTime::currentDateTime().offsetFromUtc();
 
-    chart_ = new TrendChart(data_, view_, this);
+    chart_ = new TrendChart(model_.data, model_.view, this);
     chart_->setObjectName(QStringLiteral("trendChart"));
     ticks_ = new QListWidget(this);
     ticks_->setObjectName(QStringLiteral("registerTicks"));
@@ -94,23 +94,22 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* span = new QComboBox(this);
     span->setObjectName(QStringLiteral("timeSpan"));
     for (TimeSpan each : kTimeSpans) span->addItem(ToQString(TimeSpanText(each)));
-    span->setCurrentIndex(
-        static_cast<int>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) - kTimeSpans.begin()));
+    span->setCurrentIndex(SpanIndex(model_.view));
     auto* pause = new QPushButton(Said(Message::PauseButton), this);
     pause->setObjectName(QStringLiteral("pause"));
     pause->setCheckable(true);
     pause->setToolTip(Said(Message::PauseTip));
 
-    traffic_ = new TrafficRows(this);
+    traffic_ = new TrafficRows(model_, this);
     trafficList_ = new QTreeView(this);
     trafficList_->setObjectName(QStringLiteral("trafficList"));
     trafficList_->setModel(traffic_);
     trafficList_->setRootIsDecorated(false);
     trafficList_->setUniformRowHeights(true);
     trafficList_->setAllColumnsShowFocus(true);
-    trafficList_->header()->resizeSection(0, 100);
-    trafficList_->header()->resizeSection(1, 50);
-    trafficList_->header()->resizeSection(2, 150);
+    for (size_t i = 0; i < kTrafficHeadings.size(); ++i) {
+        trafficList_->header()->resizeSection(static_cast<int>(i), kTrafficHeadings[i].width);
+    }
     auto* copy = new QPushButton(Said(Message::CopyButton), this);
     copy->setObjectName(QStringLiteral("copyTraffic"));
     auto* save = new QPushButton(Said(Message::SaveAsTextButton), this);
@@ -141,51 +140,33 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
-    ::AddReply(data_, seconds + localOffsetSeconds_, reply);
-    ListNewRegisters();
+    ListNewTicks(AddTrendReply(model_, seconds, reply));
     chart_->Refresh();
 }
 
-// The list is in address order; a register is listed from its first reading.
-void TrendWindow::ListNewRegisters() {
-    for (int address : NumericRegisters(data_)) {
-        if (listed_[static_cast<size_t>(address)]) continue;
-        listed_[static_cast<size_t>(address)] = true;
-        const TrendSeries& series = data_.series[static_cast<size_t>(address)];
-        QString text = ToQString(series.name);
-        if (!series.unit.empty()) text += QStringLiteral(" (%1)").arg(ToQString(series.unit));
-        auto* item = new QListWidgetItem(ColourSwatch(SeriesColour(address)), text);
-        item->setData(kAddressRole, address);
+void TrendWindow::ListNewTicks(const std::vector<NewTick>& ticks) {
+    const QSignalBlocker quiet(ticks_);
+    for (const NewTick& tick : ticks) {
+        auto* item = new QListWidgetItem(ColourSwatch(SeriesColour(tick.address)), ToQString(tick.text));
+        item->setData(kAddressRole, tick.address);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
-        item->setCheckState(view_.ticked[static_cast<size_t>(address)] ? Qt::Checked : Qt::Unchecked);
-        int row = 0;
-        while (row < ticks_->count() && ticks_->item(row)->data(kAddressRole).toInt() < address) ++row;
-        const QSignalBlocker quiet(ticks_);
-        ticks_->insertItem(row, item);
+        item->setCheckState(tick.ticked ? Qt::Checked : Qt::Unchecked);
+        ticks_->insertItem(tick.row, item);
     }
 }
 
 void TrendWindow::OnTickChanged(QListWidgetItem* item) {
-    const int address = item->data(kAddressRole).toInt();
-    view_.ticked[static_cast<size_t>(address)] = item->checkState() == Qt::Checked;
+    SetTicked(model_, item->data(kAddressRole).toInt(), item->checkState() == Qt::Checked);
     chart_->Refresh();
 }
 
 void TrendWindow::OnSpanChosen(int index) {
-    if (index < 0 || index >= static_cast<int>(kTimeSpans.size())) return;
-    view_.span = kTimeSpans[static_cast<size_t>(index)];
-    chart_->Refresh();
+    if (ChooseSpan(model_, index)) chart_->Refresh();
 }
 
 void TrendWindow::OnPauseToggled(bool paused) {
-    if (paused) {
-        Pause(view_, data_);
-    } else {
-        Resume(view_);
-    }
-    if (auto* button = qobject_cast<QPushButton*>(sender())) {
-        button->setText(Said(paused ? Message::ResumeButton : Message::PauseButton));
-    }
+    const Message caption = SetPaused(model_, paused);
+    if (auto* button = qobject_cast<QPushButton*>(sender())) button->setText(Said(caption));
     chart_->Refresh();
 }
 
@@ -199,13 +180,13 @@ bool TrendWindow::TrafficFollowsNewFrames() const {
 
 void TrendWindow::AddSent(std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
     const bool follow = TrafficFollowsNewFrames();
-    traffic_->AddSent(milliseconds + localOffsetSeconds_ * 1000LL, bytes);
+    traffic_->AddSent(milliseconds, bytes);
     if (follow) trafficList_->scrollToBottom();
 }
 
 void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict) {
     const bool follow = TrafficFollowsNewFrames();
-    traffic_->AddReceived(milliseconds + localOffsetSeconds_ * 1000LL, bytes, verdict);
+    traffic_->AddReceived(milliseconds, bytes, verdict);
     if (follow) trafficList_->scrollToBottom();
 }
 
@@ -242,7 +223,9 @@ QString TrendWindow::SaveTraffic(const QString& path) const {
 
 void TrendWindow::OnSaveTraffic() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_traffic_'yyyyMMdd_HHmmss'.txt'"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString name = ToQString(TrafficFileName({now.date().year(), now.date().month(), now.date().day(),
+                                                    now.time().hour(), now.time().minute(), now.time().second()}));
     const QString path = QFileDialog::getSaveFileName(this, Said(Message::SaveTrafficTitle),
                                                       QDir(folder).filePath(name), Said(Message::TextFileFilter));
     if (path.isEmpty()) return;

@@ -7,9 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "control/chart_geometry.h"
-#include "control/trend_series.h"
+#include "control/trend_model.h"
 #include "registers/reply_decoding.h"
 
 class QLabel;
@@ -46,7 +47,7 @@ public:
     QString SaveTraffic(const QString& path) const;
 
 private:
-    void ListNewRegisters();
+    void ListNewTicks(const std::vector<NewTick>& ticks);
     void OnTickChanged(QListWidgetItem* item);
     void OnSpanChosen(int index);
     void OnPauseToggled(bool paused);
@@ -55,10 +56,7 @@ private:
     void ShowTab(int index);
     bool TrafficFollowsNewFrames() const;
 
-    TrendData data_;
-    ChartView view_;
-    std::array<bool, kRegisterCount> listed_{};
-    int localOffsetSeconds_ = 0;
+    TrendModel model_;
 
     QTabWidget* tabs_ = nullptr;
     TrendChart* chart_ = nullptr;

@@ -20,24 +20,28 @@ FILETIME FileTimeOf(std::int64_t ticks) {
 
 }  // namespace
 
-int UtcOffsetSeconds() {
-    FILETIME utc{};
-    GetSystemTimeAsFileTime(&utc);
+// FileTimeToLocalFileTime applies today's daylight-saving state to any time;
+// SystemTimeToTzSpecificLocalTime applies the one in force at that time.
+int UtcOffsetSecondsAt(std::int64_t utcSeconds) {
+    const FILETIME utc = FileTimeOf(utcSeconds * 10'000'000 + kTicksFrom1601To1970);
+    SYSTEMTIME utcClock{};
+    SYSTEMTIME localClock{};
     FILETIME local{};
-    FileTimeToLocalFileTime(&utc, &local);
+    if (!FileTimeToSystemTime(&utc, &utcClock) || !SystemTimeToTzSpecificLocalTime(nullptr, &utcClock, &localClock) ||
+        !SystemTimeToFileTime(&localClock, &local)) {
+        return 0;
+    }
     return static_cast<int>((TicksOf(local) - TicksOf(utc)) / 10'000'000);
 }
 
 LocalTime LocalTimeOf(TimePoint time) {
-    const std::int64_t ticks =
-        std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count() * 10 +
-        kTicksFrom1601To1970;
-    const FILETIME utc = FileTimeOf(ticks);
-    FILETIME local{};
-    FileTimeToLocalFileTime(&utc, &local);
+    const std::int64_t milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const std::int64_t seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const int offset = UtcOffsetSecondsAt(seconds);
+    const FILETIME local = FileTimeOf((milliseconds + std::int64_t{offset} * 1000) * 10'000 + kTicksFrom1601To1970);
     SYSTEMTIME clock{};
     FileTimeToSystemTime(&local, &clock);
-    const int offsetMinutes = static_cast<int>((TicksOf(local) - ticks) / 600'000'000);
     return LocalTime{clock.wYear,   clock.wMonth,  clock.wDay,          clock.wHour,
-                     clock.wMinute, clock.wSecond, clock.wMilliseconds, offsetMinutes};
+                     clock.wMinute, clock.wSecond, clock.wMilliseconds, offset / 60};
 }

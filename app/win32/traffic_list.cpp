@@ -10,37 +10,6 @@
 
 namespace {
 
-enum Column { kTime, kDirection, kVerdict, kBytes, kColumnCount };
-
-struct Heading {
-    Message title;
-    int width;  // at 96 DPI
-};
-constexpr std::array<Heading, kColumnCount> kHeadings{{{Message::TrafficTimeColumn, 100},
-                                                       {Message::TrafficDirectionColumn, 50},
-                                                       {Message::TrafficVerdictColumn, 150},
-                                                       {Message::TrafficBytesColumn, 560}}};
-
-bool IsTrouble(TrafficVerdict verdict) {
-    return verdict != TrafficVerdict::Request && verdict != TrafficVerdict::TextCommand &&
-           verdict != TrafficVerdict::Good;
-}
-
-std::string CellText(const TrafficFrame& frame, int column) {
-    switch (column) {
-        case kTime:
-            return TimeText(frame.milliseconds);
-        case kDirection:
-            return DirectionText(frame.direction);
-        case kVerdict:
-            return VerdictText(frame);
-        case kBytes:
-            return HexText(frame.bytes);
-        default:
-            return "";
-    }
-}
-
 // Windows' own line ends, so that Notepad shows the lines.
 std::wstring WithCrLf(const std::wstring& text) {
     std::wstring out;
@@ -62,7 +31,7 @@ HWND CreateTrafficList(HWND parent, UINT_PTR id) {
                         0, 0, parent, reinterpret_cast<HMENU>(id), nullptr, nullptr);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     int column = 0;
-    for (const Heading& heading : kHeadings) {
+    for (const TrafficHeading& heading : kTrafficHeadings) {
         std::wstring title = Widen(Say(heading.title));
         LVCOLUMNW entry{};
         entry.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -77,7 +46,7 @@ HWND CreateTrafficList(HWND parent, UINT_PTR id) {
 
 void SetTrafficColumnWidths(HWND list, UINT dpi) {
     int column = 0;
-    for (const Heading& heading : kHeadings) {
+    for (const TrafficHeading& heading : kTrafficHeadings) {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column++), Scaled(heading.width, dpi));
     }
 }
@@ -96,8 +65,12 @@ void ShowTrafficRows(HWND list, const TrafficLog& log) {
 
 void FillTrafficCell(NMLVDISPINFOW& request, const TrafficLog& log, std::wstring& buffer) {
     LVITEMW& item = request.item;
-    if ((item.mask & LVIF_TEXT) == 0 || item.iItem < 0 || static_cast<size_t>(item.iItem) >= log.size()) return;
-    buffer = Widen(CellText(log[static_cast<size_t>(item.iItem)], item.iSubItem));
+    if ((item.mask & LVIF_TEXT) == 0 || item.iItem < 0 || static_cast<size_t>(item.iItem) >= log.size() ||
+        item.iSubItem < 0 || static_cast<size_t>(item.iSubItem) >= kTrafficHeadings.size()) {
+        return;
+    }
+    const TrafficColumn column = kTrafficHeadings[static_cast<size_t>(item.iSubItem)].column;
+    buffer = Widen(CellText(log[static_cast<size_t>(item.iItem)], column));
     if (item.cchTextMax <= 0) return;
     const size_t room = static_cast<size_t>(item.cchTextMax) - 1;
     const size_t length = std::min(room, buffer.size());
@@ -113,8 +86,11 @@ LRESULT DrawTrafficRow(NMLVCUSTOMDRAW& draw, const TrafficLog& log) {
             return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
             const size_t row = draw.nmcd.dwItemSpec;
-            const bool red = draw.iSubItem == kVerdict && row < log.size() && IsTrouble(log[row].verdict);
-            draw.clrText = red ? RGB(0xC0, 0x00, 0x00) : GetSysColor(COLOR_WINDOWTEXT);
+            const auto column = static_cast<size_t>(draw.iSubItem);
+            const bool trouble = row < log.size() && column < kTrafficHeadings.size() &&
+                                 IsTroubleCell(log[row], kTrafficHeadings[column].column);
+            draw.clrText =
+                trouble ? RGB(kTroubleInk.red, kTroubleInk.green, kTroubleInk.blue) : GetSysColor(COLOR_WINDOWTEXT);
             return CDRF_NEWFONT;
         }
         default:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/win32/wide_text.h"
+#include "control/pixel_runs.h"
 #include "control/series_colour.h"
 #include "link/messages.h"
 
@@ -76,26 +77,32 @@ void PaintValueAxis(HDC dc, const Chart& chart, size_t index, int textHeight) {
     Text(dc, lineX, chart.top - 8, (left ? TA_RIGHT : TA_LEFT) | TA_BASELINE, axis.unit);
 }
 
-// A column's readings go in the order they came: a line through min then
-// max, or max then min, joined to the neighbouring columns.
+// Fills each of the core's pixel runs of the series, and strokes only the
+// lines across columns without readings.
 void PaintSeries(HDC dc, const Chart& chart, const DrawnSeries& series) {
-    const AxisScale& scale = chart.axes[series.axis].scale;
-    std::vector<POINT> line;
-    line.reserve(series.columns.size() * 2);
-    for (const ColumnExtent& column : series.columns) {
-        const int x = chart.left + column.column;
-        const double first = column.minFirst ? column.min : column.max;
-        const double second = column.minFirst ? column.max : column.min;
-        line.push_back({x, chart.top + Round(PixelY(chart, scale, first))});
-        if (second != first) line.push_back({x, chart.top + Round(PixelY(chart, scale, second))});
+    const std::vector<PixelRun> runs = PixelRuns(chart, series);
+    if (runs.empty()) return;
+    const COLORREF colour = SeriesColour(series.address);
+    const Selected pen(dc, CreatePen(PS_SOLID, 0, colour));
+    const Selected brush(dc, CreateSolidBrush(colour));
+    if (runs.size() == 1 && runs[0].top == runs[0].bottom) {
+        const int x = chart.left + runs[0].column;
+        const int y = chart.top + runs[0].top;
+        Ellipse(dc, x - 2, y - 2, x + 3, y + 3);
+        return;
     }
-    const Selected pen(dc, CreatePen(PS_SOLID, 0, SeriesColour(series.address)));
-    if (line.size() == 1) {
-        const Selected brush(dc, CreateSolidBrush(SeriesColour(series.address)));
-        Ellipse(dc, line.front().x - 2, line.front().y - 2, line.front().x + 3, line.front().y + 3);
-    } else if (!line.empty()) {
-        Polyline(dc, line.data(), static_cast<int>(line.size()));
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].column == runs[i - 1].column + 1) continue;
+        Line(dc, chart.left + runs[i - 1].column, chart.top + runs[i - 1].lastRow, chart.left + runs[i].column,
+             chart.top + runs[i].firstRow);
     }
+    HBRUSH fill = CreateSolidBrush(colour);
+    for (const PixelRun& run : runs) {
+        const RECT column{chart.left + run.column, chart.top + run.top, chart.left + run.column + 1,
+                          chart.top + run.bottom + 1};
+        FillRect(dc, &column, fill);
+    }
+    DeleteObject(fill);
 }
 
 void PaintHover(HDC dc, const TrendData& data, const Chart& chart, int pointerX) {
@@ -106,10 +113,11 @@ void PaintHover(HDC dc, const TrendData& data, const Chart& chart, int pointerX)
     }
     const Hover hover = HoverAt(data, chart, x - chart.left);
     for (const HoverReading& reading : hover.readings) {
+        if (!reading.value) continue;
         const auto series = std::find_if(chart.series.begin(), chart.series.end(),
                                          [&](const DrawnSeries& s) { return s.address == reading.address; });
         if (series == chart.series.end()) continue;
-        const int y = chart.top + Round(PixelY(chart, chart.axes[series->axis].scale, reading.value));
+        const int y = chart.top + Round(PixelY(chart, chart.axes[series->axis].scale, *reading.value));
         const Selected pen(dc, CreatePen(PS_SOLID, 0, SeriesColour(reading.address)));
         const Selected brush(dc, CreateSolidBrush(SeriesColour(reading.address)));
         Ellipse(dc, x - 3, y - 3, x + 4, y + 4);

@@ -1,7 +1,7 @@
 #pragma once
 // Paints with GDI what the core's chart geometry computed: the plot, the
-// axes and their tick texts, each drawn series' per-column min/max line and
-// the readings under the pointer. It decides nothing of its own.
+// axes and their tick texts, each drawn series' pixel runs and the readings
+// under the pointer. It decides nothing of its own.
 #include <windows.h>
 
 #include <optional>

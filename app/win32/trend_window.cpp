@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/win32/dpi.h"
 #include "app/win32/local_clock.h"
@@ -78,17 +79,18 @@ void Place(HWND control, int left, int top, int width, int height) {
     SetWindowPos(control, nullptr, left, top, std::max(0, width), std::max(0, height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A short line in the register's colour, beside its tick.
-int AddSwatch(HIMAGELIST swatches, int address) {
+// A short line in the register's colour, beside its tick, `size` pixels square.
+int AddSwatch(HIMAGELIST swatches, int address, int size) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, kSwatchSize, kSwatchSize);
-    HBITMAP mask = CreateBitmap(kSwatchSize, kSwatchSize, 1, 1, nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
     const HGDIOBJ old = SelectObject(dc, picture);
-    const RECT all{0, 0, kSwatchSize, kSwatchSize};
+    const RECT all{0, 0, size, size};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     HBRUSH colour = CreateSolidBrush(SeriesColour(address));
-    const RECT line{1, 5, 11, 8};
+    // At 12 pixels: from 1 to 11 across, 5 to 8 down.
+    const RECT line{size / 12, size * 5 / 12, size * 11 / 12, size * 8 / 12};
     FillRect(dc, &line, colour);
     DeleteObject(colour);
     // The mask is white (transparent) but for the line.
@@ -102,6 +104,16 @@ int AddSwatch(HIMAGELIST swatches, int address) {
     DeleteObject(picture);
     DeleteObject(mask);
     return index;
+}
+
+// Beside the owner where it fits, else moved and shrunk into the work area
+// of the owner's monitor, so that its caption and buttons stay in reach.
+RECT PlaceWithin(const RECT& work, int left, int top, int width, int height) {
+    width = std::min<int>(width, work.right - work.left);
+    height = std::min<int>(height, work.bottom - work.top);
+    left = std::clamp<int>(left, work.left, work.right - width);
+    top = std::clamp<int>(top, work.top, work.bottom - height);
+    return {left, top, left + width, top + height};
 }
 
 LRESULT CALLBACK TrendProcedure(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -119,8 +131,7 @@ LRESULT CALLBACK TrendProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-TrendWindow::TrendWindow() : pane_{data_, view_, {}, {}, 0} {
-    localOffsetSeconds_ = UtcOffsetSeconds();
+TrendWindow::TrendWindow() : model_(UtcOffsetSecondsAt), pane_{model_.data, model_.view, {}, {}, 0} {
     pane_.hovered = [this](const std::string& text) {
         SetWindowTextW(Control(TrendControl::Readout), Widen(text.empty() ? Say(Message::ReadoutHint) : text).c_str());
     };
@@ -150,15 +161,21 @@ void TrendWindow::Create(HWND owner) {
     const UINT dpi = WindowDpi(owner);
     RECT ownerPlace{};
     GetWindowRect(owner, &ownerPlace);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
     const int offset = Scaled(32, dpi);
-    window_ = CreateWindowExW(0, kClassName, Widen(kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              ownerPlace.left + offset, ownerPlace.top + offset, Scaled(kWidth, dpi),
-                              Scaled(kHeight, dpi), owner, nullptr, windowClass.hInstance, this);
+    const RECT place = PlaceWithin(monitor.rcWork, ownerPlace.left + offset, ownerPlace.top + offset,
+                                   Scaled(kWidth, dpi), Scaled(kHeight, dpi));
+    window_ = CreateWindowExW(0, kClassName, Widen(kCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+                              place.top, place.right - place.left, place.bottom - place.top, owner, nullptr,
+                              windowClass.hInstance, this);
+    dpi_ = WindowDpi(window_);
     BuildControls();
     SetDpi(WindowDpi(window_));
     ShowTab(kTrendTab);
-    ListNewRegisters();
-    ShowTrafficRows(Control(TrendControl::Traffic), traffic_);
+    ListNewTicks(std::exchange(unlisted_, {}));
+    ShowTrafficRows(Control(TrendControl::Traffic), model_.traffic);
 }
 
 void TrendWindow::BuildControls() {
@@ -180,9 +197,7 @@ void TrendWindow::BuildControls() {
     for (TimeSpan each : kTimeSpans) {
         SendMessageW(span, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(TimeSpanText(each)).c_str()));
     }
-    SendMessageW(span, CB_SETCURSEL,
-                 static_cast<WPARAM>(std::find(kTimeSpans.begin(), kTimeSpans.end(), view_.span) - kTimeSpans.begin()),
-                 0);
+    SendMessageW(span, CB_SETCURSEL, static_cast<WPARAM>(SpanIndex(model_.view)), 0);
     set(TrendControl::Span, span);
     // A push button that stays down while paused.
     set(TrendControl::Pause, Child(window_, WC_BUTTONW, Say(Message::PauseButton),
@@ -200,8 +215,6 @@ void TrendWindow::BuildControls() {
     column.mask = LVCF_WIDTH;
     column.cx = kTicksWidth;
     SendMessageW(ticks, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    swatches_ = ImageList_Create(kSwatchSize, kSwatchSize, ILC_COLOR24 | ILC_MASK, 8, 8);
-    SendMessageW(ticks, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(swatches_));
     set(TrendControl::Ticks, ticks);
 
     set(TrendControl::TrafficLabel, Child(window_, WC_STATICW, Say(Message::TrafficLabel),
@@ -226,7 +239,28 @@ void TrendWindow::SetDpi(UINT dpi) {
     for (HWND control : controls_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (old != nullptr) DeleteObject(old);
     SetTrafficColumnWidths(Control(TrendControl::Traffic), dpi);
+    MakeSwatches();
     LayOut();
+}
+
+// The swatches at the window's DPI, for the ticks listed so far and to come.
+void TrendWindow::MakeSwatches() {
+    HWND ticks = Control(TrendControl::Ticks);
+    const int size = Scaled(kSwatchSize, dpi_);
+    HIMAGELIST old = swatches_;
+    swatches_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 8, 8);
+    SendMessageW(ticks, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(swatches_));
+    const int rows = static_cast<int>(SendMessageW(ticks, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageW(ticks, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        item.mask = LVIF_IMAGE;
+        item.iImage = AddSwatch(swatches_, static_cast<int>(item.lParam), size);
+        SendMessageW(ticks, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    if (old != nullptr) ImageList_Destroy(old);
 }
 
 void TrendWindow::LayOut() {
@@ -301,41 +335,28 @@ void TrendWindow::ShowRecordingStatus(std::string_view text) {
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
-    ::AddReply(data_, seconds + localOffsetSeconds_, reply);
-    if (window_ == nullptr) return;
-    ListNewRegisters();
+    std::vector<NewTick> ticks = AddTrendReply(model_, seconds, reply);
+    if (window_ == nullptr) {
+        unlisted_.insert(unlisted_.end(), ticks.begin(), ticks.end());
+        return;
+    }
+    ListNewTicks(ticks);
     RefreshTrendChart(Control(TrendControl::Chart), pane_);
 }
 
-// The list is in address order; a register is listed from its first reading.
-void TrendWindow::ListNewRegisters() {
-    HWND ticks = Control(TrendControl::Ticks);
-    for (int address : NumericRegisters(data_)) {
-        if (listed_[static_cast<size_t>(address)]) continue;
-        listed_[static_cast<size_t>(address)] = true;
-        const TrendSeries& series = data_.series[static_cast<size_t>(address)];
-        std::string text = series.name;
-        if (!series.unit.empty()) text += " (" + series.unit + ")";
-        std::wstring wide = Widen(text);
-        int row = 0;
-        const int rows = static_cast<int>(SendMessageW(ticks, LVM_GETITEMCOUNT, 0, 0));
-        while (row < rows) {
-            LVITEMW existing{};
-            existing.mask = LVIF_PARAM;
-            existing.iItem = row;
-            SendMessageW(ticks, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&existing));
-            if (existing.lParam > address) break;
-            ++row;
-        }
+void TrendWindow::ListNewTicks(const std::vector<NewTick>& ticks) {
+    HWND list = Control(TrendControl::Ticks);
+    for (const NewTick& tick : ticks) {
+        std::wstring wide = Widen(tick.text);
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-        item.iItem = row;
+        item.iItem = tick.row;
         item.pszText = wide.data();
-        item.lParam = address;
-        item.iImage = AddSwatch(swatches_, address);
+        item.lParam = tick.address;
+        item.iImage = AddSwatch(swatches_, tick.address, Scaled(kSwatchSize, dpi_));
         fillingTicks_ = true;
-        const auto at = static_cast<int>(SendMessageW(ticks, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        ListView_SetCheckState(ticks, at, view_.ticked[static_cast<size_t>(address)] ? TRUE : FALSE);
+        const auto at = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        ListView_SetCheckState(list, at, tick.ticked ? TRUE : FALSE);
         fillingTicks_ = false;
     }
 }
@@ -346,50 +367,46 @@ void TrendWindow::OnTickChanged(int row) {
     item.mask = LVIF_PARAM;
     item.iItem = row;
     if (!SendMessageW(ticks, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return;
-    const auto address = static_cast<size_t>(item.lParam);
-    if (address >= view_.ticked.size()) return;
-    view_.ticked[address] = ListView_GetCheckState(ticks, row) != 0;
+    SetTicked(model_, static_cast<int>(item.lParam), ListView_GetCheckState(ticks, row) != 0);
     RefreshTrendChart(Control(TrendControl::Chart), pane_);
 }
 
 void TrendWindow::OnPauseClicked() {
     HWND pause = Control(TrendControl::Pause);
-    const bool paused = SendMessageW(pause, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (paused) {
-        Pause(view_, data_);
-    } else {
-        Resume(view_);
-    }
-    SetWindowTextW(pause, Widen(Say(paused ? Message::ResumeButton : Message::PauseButton)).c_str());
+    const Message caption = SetPaused(model_, SendMessageW(pause, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    SetWindowTextW(pause, Widen(Say(caption)).c_str());
     RefreshTrendChart(Control(TrendControl::Chart), pane_);
 }
 
 void TrendWindow::AddSent(std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
-    ::AddSent(traffic_, milliseconds + localOffsetSeconds_ * 1000LL, bytes);
+    AddSentFrame(model_, milliseconds, bytes);
     TrafficChanged();
 }
 
 void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::uint8_t> bytes, ReplyVerdict verdict) {
-    ::AddReceived(traffic_, milliseconds + localOffsetSeconds_ * 1000LL, bytes, verdict);
+    AddReceivedFrame(model_, milliseconds, bytes, verdict);
     TrafficChanged();
 }
 
 void TrendWindow::MarkUnanswered() {
-    ::MarkUnanswered(traffic_);
+    ::MarkUnanswered(model_.traffic);
     TrafficChanged();
 }
 
 void TrendWindow::TrafficChanged() {
-    if (window_ != nullptr) ShowTrafficRows(Control(TrendControl::Traffic), traffic_);
+    if (window_ != nullptr) ShowTrafficRows(Control(TrendControl::Traffic), model_.traffic);
 }
 
 Chart TrendWindow::CurrentChart() const { return ChartOf(Control(TrendControl::Chart), pane_); }
 
 void TrendWindow::OnSaveTraffic() {
-    const std::wstring path = AskForSaveFile(window_, {Widen(Say(Message::SaveTrafficTitle)).c_str(), L"qavn_traffic_",
-                                                       L"txt", Widen(Say(Message::TextFileFilter)).c_str(), true});
+    const std::wstring prefix = Widen(kTrafficFilePrefix);
+    const std::wstring extension = Widen(kTrafficFileExtension);
+    const std::wstring path =
+        AskForSaveFile(window_, {Widen(Say(Message::SaveTrafficTitle)).c_str(), prefix.c_str(), extension.c_str(),
+                                 Widen(Say(Message::TextFileFilter)).c_str(), true});
     if (path.empty()) return;
-    const std::string error = SaveTextFile(path, TrafficText(traffic_));
+    const std::string error = SaveTextFile(path, TrafficText(model_.traffic));
     if (!error.empty())
         MessageBoxW(window_, Widen(error).c_str(), Widen(Say(Message::SaveTrafficTitle)).c_str(),
                     MB_OK | MB_ICONWARNING);
@@ -399,14 +416,12 @@ void TrendWindow::OnCommand(WPARAM wParam) {
     const auto which = static_cast<TrendControl>(LOWORD(wParam) - kFirstId);
     const WORD code = HIWORD(wParam);
     if (which == TrendControl::Span && code == CBN_SELCHANGE) {
-        const auto index = SendMessageW(Control(TrendControl::Span), CB_GETCURSEL, 0, 0);
-        if (index < 0 || index >= static_cast<LRESULT>(kTimeSpans.size())) return;
-        view_.span = kTimeSpans[static_cast<size_t>(index)];
-        RefreshTrendChart(Control(TrendControl::Chart), pane_);
+        const auto index = static_cast<int>(SendMessageW(Control(TrendControl::Span), CB_GETCURSEL, 0, 0));
+        if (ChooseSpan(model_, index)) RefreshTrendChart(Control(TrendControl::Chart), pane_);
     } else if (which == TrendControl::Pause && code == BN_CLICKED) {
         OnPauseClicked();
     } else if (which == TrendControl::Copy && code == BN_CLICKED) {
-        if (!CopyToClipboard(window_, TrafficText(traffic_))) {
+        if (!CopyToClipboard(window_, TrafficText(model_.traffic))) {
             MessageBoxW(window_, Widen(Say(Message::ClipboardBusy)).c_str(),
                         Widen(Say(Message::CopyTrafficTitle)).c_str(), MB_OK | MB_ICONWARNING);
         }
@@ -425,9 +440,9 @@ void TrendWindow::OnNotify(NMHDR& header, LRESULT& result) {
             (change.uChanged & LVIF_STATE) != 0 && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
         if (tickChanged && change.iItem >= 0) OnTickChanged(change.iItem);
     } else if (which == TrendControl::Traffic && header.code == LVN_GETDISPINFOW) {
-        FillTrafficCell(reinterpret_cast<NMLVDISPINFOW&>(header), traffic_, cellBuffer_);
+        FillTrafficCell(reinterpret_cast<NMLVDISPINFOW&>(header), model_.traffic, cellBuffer_);
     } else if (which == TrendControl::Traffic && header.code == NM_CUSTOMDRAW) {
-        result = DrawTrafficRow(reinterpret_cast<NMLVCUSTOMDRAW&>(header), traffic_);
+        result = DrawTrafficRow(reinterpret_cast<NMLVCUSTOMDRAW&>(header), model_.traffic);
     }
 }
 

@@ -12,11 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/win32/trend_chart.h"
 #include "control/chart_geometry.h"
-#include "control/traffic_log.h"
-#include "control/trend_series.h"
+#include "control/trend_model.h"
 #include "registers/reply_decoding.h"
 
 // The window's controls, as the tests and the layout address them.
@@ -64,16 +64,17 @@ public:
     // The chart as it is painted at the present size, and how many lines the last paint drew.
     Chart CurrentChart() const;
     int LinesPainted() const { return pane_.linesPainted; }
-    const TrafficLog& Traffic() const { return traffic_; }
+    const TrafficLog& Traffic() const { return model_.traffic; }
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     void BuildControls();
     void SetDpi(UINT dpi);
+    void MakeSwatches();
     void LayOut();
     void ShowTab(int index);
-    void ListNewRegisters();
+    void ListNewTicks(const std::vector<NewTick>& ticks);
     void OnNotify(NMHDR& header, LRESULT& result);
     void OnCommand(WPARAM wParam);
     void OnTickChanged(int row);
@@ -81,12 +82,9 @@ private:
     void OnSaveTraffic();
     void TrafficChanged();
 
-    TrendData data_;
-    ChartView view_;
-    TrafficLog traffic_;
+    TrendModel model_;
     TrendChartPane pane_;
-    std::array<bool, kRegisterCount> listed_{};
-    int localOffsetSeconds_ = 0;
+    std::vector<NewTick> unlisted_;  // ticks of replies that came before the window existed
     std::string recordingStatus_;
     std::wstring cellBuffer_;
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "tests/support/chart_parts.h"
+#include "tests/support/language_scope.h"
 
 namespace {
 
@@ -232,7 +234,9 @@ TEST(HoverAt, ReadsEachDrawnSeriesNearestToThePointersTime) {
         double x;
         double seconds;
         double voltage;
-    } cases[] = {{0, 0, 50}, {41, 4.1, 54}, {46, 4.6, 55}, {90, 9, 59}, {-5, 0, 50}, {120, 9, 59}};
+        std::optional<double> charge;  // its readings stopped at 2 s
+    } cases[] = {{0, 0, 50, 87.3},          {41, 4.1, 54, std::nullopt}, {46, 4.6, 55, std::nullopt},
+                 {90, 9, 59, std::nullopt}, {-5, 0, 50, 87.3},           {30, 3, 53, 87.3}};
     for (const auto& c : cases) {
         const Hover hover = HoverAt(data, chart, c.x);
         EXPECT_DOUBLE_EQ(hover.seconds, c.seconds) << c.x;
@@ -240,9 +244,42 @@ TEST(HoverAt, ReadsEachDrawnSeriesNearestToThePointersTime) {
         EXPECT_EQ(hover.readings[0].address, 0x03);
         EXPECT_EQ(hover.readings[0].value, c.voltage) << c.x;
         EXPECT_EQ(hover.readings[1].value, 50 - c.voltage) << c.x;
-        EXPECT_EQ(hover.readings[2].value, 87.3) << c.x;
+        EXPECT_EQ(hover.readings[2].value, c.charge) << c.x;
     }
-    EXPECT_EQ(HoverText(HoverAt(data, chart, 41)), "00:00:04  0003H 54.00 V  0004H -4.00 A  0007H 87.30 Ah");
+    const LanguageScope chinese(Language::Chinese);
+    EXPECT_EQ(HoverText(HoverAt(data, chart, 20)), "00:00:02  0003H 52.00 V  0004H -2.00 A  0007H 87.30 Ah");
+    EXPECT_EQ(HoverText(HoverAt(data, chart, 41)), "00:00:04  0003H 54.00 V  0004H -4.00 A  0007H 无读数");
+}
+
+// A reading counts only near the pointer's time: within half a pixel column,
+// or within the pace of its readings there.
+TEST(HoverAt, ShowsNoReadingWhereTheNearestOneIsFarFromThePointersTime) {
+    TrendData data;
+    Fill(data, 0x03, "V", 0, 9, [](double t) { return 50 + t; });  // one a second, then none
+    Fill(data, 0x04, "A", 300, 300, [](double) { return 1.5; });   // a lone reading at 300 s
+    ChartView view;
+    view.span = TimeSpan::All;
+    const struct {
+        int width;  // of the plot over 0-300 s
+        double seconds;
+        std::optional<double> voltage, current;
+    } cases[] = {
+        {300, 4.4, 54, std::nullopt},           // a second's pace reaches 4
+        {300, 9.9, 59, std::nullopt},           // within a pace after the last reading
+        {300, 11, std::nullopt, std::nullopt},  // two paces after it
+        {300, 299.6, std::nullopt, 1.5},        // the lone reading within half a column (0.5 s)
+        {300, 299.4, std::nullopt, std::nullopt},
+        {30, 296, std::nullopt, 1.5},  // wide columns (10 s) reach half of theirs, 5 s
+        {30, 13, 59, std::nullopt},
+        {30, 15, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Chart chart = ComputeChart(data, view, c.width, 100);
+        const Hover hover = HoverAt(data, chart, c.seconds / 300 * c.width);
+        ASSERT_EQ(hover.readings.size(), 2u) << c.seconds;
+        EXPECT_EQ(hover.readings[0].value, c.voltage) << c.width << " px, " << c.seconds << " s";
+        EXPECT_EQ(hover.readings[1].value, c.current) << c.width << " px, " << c.seconds << " s";
+    }
 }
 
 TEST(HoverAt, LeavesOutSeriesWithoutReadingsInView) {

@@ -25,7 +25,8 @@ Bytes Damaged(Bytes frame) {
 }
 
 TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
-    const Bytes passwordBytes(kPassword.begin(), kPassword.end());
+    const std::string modeSwitch = "RQMB";
+    const Bytes modeSwitchBytes(modeSwitch.begin(), modeSwitch.end());
     const Bytes reply = ReadReply(PackInUse());
     const struct {
         const char* what;
@@ -35,7 +36,7 @@ TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
         const char* text;
     } cases[] = {
         {"read request", TrafficDirection::Sent, kReadRequestAddress1, {}, "请求"},
-        {"password", TrafficDirection::Sent, passwordBytes, {}, "文本命令"},
+        {"mode switch", TrafficDirection::Sent, modeSwitchBytes, {}, "文本命令"},
         {"request with a broken checksum", TrafficDirection::Sent, Damaged(kReadRequestAddress1), {}, "文本命令"},
         {"good reply", TrafficDirection::Received, reply, ReplyVerdict::Good, "正常应答"},
         {"damaged reply", TrafficDirection::Received, Damaged(reply), ReplyVerdict::Damaged, "校验错误"},
@@ -59,6 +60,34 @@ TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
     }
 }
 
+TEST_F(TrafficLogTest, KeepsThePasswordCommandAsAFixedRowOfStars) {
+    for (const std::string sent : {"pwd=", "pwd=3851", "pwd=1", "pwd=12345678901234", "pwd=****"}) {
+        TrafficLog log;
+        AddSent(log, 0, Bytes(sent.begin(), sent.end()));
+        EXPECT_EQ(CellText(log.back(), TrafficColumn::Bytes), "70 77 64 3D 2A 2A 2A 2A 2A 2A") << sent;
+        EXPECT_EQ(VerdictText(log.back()), "文本命令") << sent;
+    }
+    TrafficLog log;
+    AddSent(log, 0, kReadRequestAddress1);  // a request is kept as sent
+    EXPECT_EQ(log.back().bytes, kReadRequestAddress1);
+}
+
+TEST_F(TrafficLogTest, ColoursTheVerdictOfTroubleOnly) {
+    TrafficLog log;
+    AddSent(log, 0, kReadRequestAddress1);
+    AddReceived(log, 1, ReadReply(PackInUse()), ReplyVerdict::Good);
+    AddSent(log, 2, kReadRequestAddress1);
+    MarkUnanswered(log);
+    AddReceived(log, 3, kIllegalAddressException, ReplyVerdict::Exception);
+    const bool trouble[] = {false, false, true, true};
+    for (size_t row = 0; row < log.size(); ++row) {
+        for (const TrafficHeading& heading : kTrafficHeadings) {
+            EXPECT_EQ(IsTroubleCell(log[row], heading.column), trouble[row] && heading.column == TrafficColumn::Verdict)
+                << row;
+        }
+    }
+}
+
 TEST_F(TrafficLogTest, MarksOnlyAnUnansweredRequest) {
     TrafficLog log;
     AddSent(log, 0, kReadRequestAddress1);
@@ -78,7 +107,12 @@ TEST_F(TrafficLogTest, MarksOnlyAnUnansweredRequest) {
 
 TEST_F(TrafficLogTest, KeepsTheLast500Frames) {
     TrafficLog log;
-    for (int i = 0; i < 501; ++i) AddSent(log, i, kReadRequestAddress1);
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_FALSE(AddingDropsOldest(log));
+        AddSent(log, i, kReadRequestAddress1);
+    }
+    EXPECT_TRUE(AddingDropsOldest(log));
+    AddSent(log, 500, kReadRequestAddress1);
     ASSERT_EQ(log.size(), kTrafficLimit);
     EXPECT_EQ(log.front().milliseconds, 1);
     EXPECT_EQ(log.back().milliseconds, 500);

@@ -180,6 +180,29 @@ TEST_F(TrendWindowTest, ThePointerReadsTheValuesUnderIt) {
     EXPECT_THAT(readout->text().toStdString(), HasSubstr("000BH " + last.rows[11].reading->numberText + " %"));
 }
 
+// Readings for a minute, then none for nine, then one: between them the
+// pointer's time has no reading, and the read-out says so rather than show
+// the nearest one under that time.
+TEST_F(TrendWindowTest, ThePointerReadsNothingWhereThereWereNoReadings) {
+    Feed(60);
+    window_.AddReply(1600.0, DecodeWithBuiltInMap(PackDischarging(600)));
+    auto* chart = window_.findChild<QWidget*>("trendChart");
+    auto* readout = window_.findChild<QLabel*>("hoverReadout");
+    const Chart geometry = window_.CurrentChart();
+    ASSERT_DOUBLE_EQ(geometry.time.from, 1000);
+
+    QTest::mouseMove(chart, QPoint(geometry.left + geometry.width / 2, geometry.top + 20));  // 13:05 of the window
+    EXPECT_TRUE(QTest::qWaitFor([readout] { return readout->text().contains("0003H"); }, 2000));
+    EXPECT_THAT(readout->text().toStdString(), HasSubstr("0003H 无读数"));
+    EXPECT_THAT(readout->text().toStdString(), HasSubstr("000BH 无读数"));
+
+    QTest::mouseMove(chart, QPoint(geometry.left + geometry.width, geometry.top + 20));
+    const DecodedReply last = DecodeWithBuiltInMap(PackDischarging(600));
+    EXPECT_TRUE(QTest::qWaitFor([readout] { return !readout->text().contains("无读数"); }, 2000))
+        << readout->text().toStdString();
+    EXPECT_THAT(readout->text().toStdString(), HasSubstr("0003H " + last.rows[3].reading->numberText + " V"));
+}
+
 class TrendPaintTest : public TrendWindowTest {
 protected:
     // Only the voltage drawn, over the span chosen.

@@ -44,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
     TrendWindow trend;
     trend.Create(nullptr);
     // 20 May 2026, 14:00 on the local clock.
-    const double start = 1779285600.0 - UtcOffsetSeconds();
+    const double start = 1779285600.0 - UtcOffsetSecondsAt(1779285600);
     for (int s = 0; s < 3600; ++s) trend.AddReply(start + s, DecodeWithBuiltInMap(PackDischarging(s)));
     HWND span = trend.Control(TrendControl::Span);
     SendMessageW(span, CB_SETCURSEL, 2, 0);  // the last hour

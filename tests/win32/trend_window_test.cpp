@@ -265,6 +265,44 @@ TEST_F(TrendWindowTest, ThePointerReadsTheValuesUnderIt) {
     EXPECT_EQ(WindowText(trend.Control(TrendControl::Readout)), "将指针移到图上，可看到该时刻的读数");
 }
 
+// Readings for a minute, then none for nine, then one: between them the
+// read-out says there is no reading instead of showing the nearest one.
+TEST_F(TrendWindowTest, ThePointerReadsNothingWhereThereWereNoReadings) {
+    Command(kShowTrendCommand);
+    Show(60);
+    host.listeners.shown(at + 600s, DecodeWithBuiltInMap(PackDischarging(600)));
+    HWND chart = trend.Control(TrendControl::Chart);
+    const Chart geometry = trend.CurrentChart();
+    const LPARAM middle =
+        MAKELPARAM(Scaled(geometry.left + geometry.width / 2, window.Dpi()), Scaled(geometry.top + 20, window.Dpi()));
+    SendMessageW(chart, WM_MOUSEMOVE, 0, middle);
+    const std::string readout = WindowText(trend.Control(TrendControl::Readout));
+    EXPECT_THAT(readout, HasSubstr("0003H 无读数"));
+    EXPECT_THAT(readout, HasSubstr("000BH 无读数"));
+}
+
+// At any DPI the window opens wholly inside the work area of its monitor,
+// its swatches as large as the DPI makes the rest.
+TEST_F(TrendWindowTest, OpensInsideTheWorkAreaWithSwatchesScaled) {
+    Command(kShowTrendCommand);
+    Show(1);
+    RECT place{};
+    GetWindowRect(trend.Handle(), &place);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(trend.Handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    EXPECT_GE(place.left, monitor.rcWork.left);
+    EXPECT_GE(place.top, monitor.rcWork.top);
+    EXPECT_LE(place.right, monitor.rcWork.right);
+    EXPECT_LE(place.bottom, monitor.rcWork.bottom);
+    auto swatches = reinterpret_cast<HIMAGELIST>(SendMessageW(Ticks(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(swatches, &width, &height));
+    EXPECT_EQ(width, Scaled(12, window.Dpi()));
+    EXPECT_EQ(height, Scaled(12, window.Dpi()));
+}
+
 // Through the core as the program runs it: the read button, the fake port's
 // bytes and the response timer.
 TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
