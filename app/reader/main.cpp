@@ -27,7 +27,7 @@ CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    StartUp();
+    StartUp(argc, argv);
     CLI::App app{Say(Message::ReaderAbout)};
     SpeakUsersLanguage(app, kVersion);
     app.require_subcommand(1);

@@ -292,7 +292,7 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path saved = folder / "traffic.txt";
     EXPECT_EQ(SaveTextFile(saved.wstring(), TrafficText(trend.Traffic())), "");
-    EXPECT_EQ(FileText(saved), copied);
+    EXPECT_EQ(FileText(saved), "\xEF\xBB\xBF" + copied) << "the file has a BOM, the clipboard plain text";
     EXPECT_THAT(SaveTextFile((folder / "no such folder" / "traffic.txt").wstring(), "x"),
                 HasSubstr("请换一个文件夹或文件名再试"));
     std::filesystem::remove_all(folder);
