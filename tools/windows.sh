@@ -19,18 +19,18 @@
 #                            and of the trend window with an hour of readings at
 #                            96 DPI: docs/windows-trend.png
 #
-# The throw-away Wine prefix gets a Chinese font (WenQuanYi Micro Hei), as a
-# Chinese Windows has one.
+# The throw-away Wine prefix gets a Chinese font (WenQuanYi Zen Hei, which
+# draws "℃" too), as a Chinese Windows has one.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
-  libmodbus-dev libcli11-dev fonts-wqy-microhei python3
+  libmodbus-dev libcli11-dev fonts-wqy-zenhei python3
   zip unzip
 )
-chinese_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+chinese_font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-win
@@ -210,7 +210,7 @@ link_fonts() {
   local face
   for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Micro Hei" /f >>"$work/wine.log" 2>&1
+      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Zen Hei" /f >>"$work/wine.log" 2>&1
   done
 }
 

@@ -59,13 +59,24 @@ std::wstring ChooseFace() {
 
 }  // namespace
 
+// A face may map a character to an empty glyph (WenQuanYi Micro Hei's "℃"):
+// a character other than a space counts only with an outline to draw.
 bool DrawsEvery(HDC dc, std::wstring_view text) {
     std::vector<WORD> glyphs(text.size());
     if (GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) ==
         GDI_ERROR) {
         return false;
     }
-    return std::none_of(glyphs.begin(), glyphs.end(), [](WORD glyph) { return glyph == 0xFFFF; });
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (glyphs[i] == 0xFFFF) return false;
+        if (text[i] == L' ') continue;
+        GLYPHMETRICS metrics{};
+        const DWORD outline =
+            GetGlyphOutlineW(dc, glyphs[i], GGO_NATIVE | GGO_GLYPH_INDEX, &metrics, 0, nullptr, &identity);
+        if (outline == 0 || outline == GDI_ERROR) return false;
+    }
+    return true;
 }
 
 const std::wstring& CoveringFace() {

@@ -16,6 +16,6 @@ inline constexpr std::wstring_view kShownCharacters =
 // faces first, the first whose own glyphs cover kShownCharacters; the
 // default GUI font's face when none does. Asked once per program.
 const std::wstring& CoveringFace();
-// True when the font selected into `dc` has a glyph of its own for every
-// character of `text`.
+// True when the font selected into `dc` has a glyph of its own, with
+// something to draw, for every character of `text`.
 bool DrawsEvery(HDC dc, std::wstring_view text);

@@ -13,16 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace control;
 
-std::wstring CellText(HWND list, int row, int column) {
-    wchar_t text[512] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 std::wstring HeaderText(HWND list, int column) {
     wchar_t text[256] = {};
     LVCOLUMNW entry{};
@@ -58,7 +48,7 @@ TEST_F(MainWindowTest, TableTextsHaveNoMissingGlyph) {
     const int columns = static_cast<int>(RegisterListColumns().size());
     for (int column = 0; column < columns; ++column) {
         shown += HeaderText(List(), column);
-        for (int row = 0; row < rows; ++row) shown += CellText(List(), row, column);
+        for (int row = 0; row < rows; ++row) shown += Widen(CellText(List(), row, column));
     }
     const std::wstring missing = Missing(dc, shown);
     SelectObject(dc, old);

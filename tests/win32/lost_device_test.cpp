@@ -59,29 +59,10 @@ protected:
 
     // Runs the message loop, the meter answering, until the condition holds, at most `bound`.
     bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            AnswerRequests();
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-        return true;
+        return PumpMessagesUntil(condition, bound, [this] { AnswerRequests(); });
     }
 
-    std::string Voltage() const {
-        wchar_t text[64] = {};
-        LVITEMW item{};
-        item.iSubItem = 1;
-        item.pszText = text;
-        item.cchTextMax = 64;
-        SendMessageW(window.Handle(kRegisterList), LVM_GETITEMTEXTW, 3, reinterpret_cast<LPARAM>(&item));
-        return Narrow(text);
-    }
+    std::string Voltage() const { return CellText(window.Handle(kRegisterList), 3, 1); }
 
     int line = 0;
     int meterLine = 0;

@@ -24,17 +24,6 @@ protected:
         Deliver(host, ReadReply(registers));
     }
 
-    // Fires the response timer, as its period running out does.
-    void ResponseTimeout() {
-        for (UINT_PTR id = 1; id < 1000; ++id) {
-            if (window.NameOf(id) == kResponseTimer) {
-                SendMessageW(frame, WM_TIMER, id, 0);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no response timer";
-    }
-
     // The darkest grey level (0 black, 255 white) inside the voltage's value
     // cell as the list paints it now.
     int DarkestInValueCell() {
