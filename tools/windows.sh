@@ -19,18 +19,18 @@
 #                            and of the trend window with an hour of readings at
 #                            96 DPI: docs/windows-trend.png
 #
-# The throw-away Wine prefix gets a Chinese font (WenQuanYi Micro Hei), as a
-# Chinese Windows has one.
+# The throw-away Wine prefix gets a Chinese font (WenQuanYi Zen Hei, which
+# draws "℃" too), as a Chinese Windows has one.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
-  libmodbus-dev libcli11-dev fonts-wqy-microhei python3
+  libmodbus-dev libcli11-dev fonts-wqy-zenhei python3
   zip unzip
 )
-chinese_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+chinese_font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-win
@@ -201,6 +201,26 @@ set_dpi() {
   wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f >>"$work/wine.log" 2>&1
   wineserver -k 2>/dev/null || true
   wineserver -w
+  relink_fonts
+}
+
+# Wine's interface fonts have no Chinese; link them to the Chinese font, as
+# Windows links its own interface fonts.
+link_fonts() {
+  local face
+  for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Zen Hei" /f >>"$work/wine.log" 2>&1
+  done
+}
+
+# Wine writes the interface fonts' links anew in the first program it runs
+# under another locale (code page) or DPI than before: one harmless program
+# under the new settings first, then the links are laid again. Call it with
+# the environment of the runs that follow.
+relink_fonts() {
+  wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels >>"$work/wine.log" 2>&1 || true
+  link_fonts
 }
 
 # Xvfb, the Wine prefix with the Chinese font, and the Windows build of $@.
@@ -228,13 +248,7 @@ prepare() {
   wait "$boot" || { echo "the Wine prefix did not come up"; cat "$work/wine.log"; exit 1; }
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   ln -sf "$chinese_font" "$WINEPREFIX/drive_c/windows/Fonts/"
-  # Wine's interface font has no Chinese; link it to the Chinese one, as
-  # Windows links its own interface fonts.
-  local face
-  for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Micro Hei" /f >>"$work/wine.log" 2>&1
-  done
+  relink_fonts
   # No window manager in Xvfb: unmanaged windows close without waiting for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/wine.log" 2>&1
 
@@ -244,15 +258,19 @@ prepare() {
 }
 
 # A null-modem cable between two free COM ports, for the COM port's contract
-# tests; Wine hands QAVN_COM_PAIR on to the Windows programs.
+# and lost-device tests; Wine hands QAVN_COM_PAIR and QAVN_COM_UNPLUG on to
+# the Windows programs.
 lay_com_pair() {
   local a=$((com + 1)) b=$((com + 2)) deadline=$((SECONDS + 10))
-  python3 "$root/tools/com_pair.py" "$WINEPREFIX/dosdevices/com$a" "$WINEPREFIX/dosdevices/com$b" \
+  python3 "$root/tools/com_pair.py" "$WINEPREFIX/dosdevices/com$a" "$WINEPREFIX/dosdevices/com$b" "$work/unplug" \
     >"$work/pair.out" 2>&1 &
   pair_pid=$!
   until grep -q '^ready' "$work/pair.out" || ((SECONDS > deadline)); do sleep 0.1; done
   grep -q '^ready' "$work/pair.out" || { echo "the COM pair did not come up"; cat "$work/pair.out"; }
   export QAVN_COM_PAIR=$a,$b
+  # A test unplugs the first end by making this file, and plugs it back by removing it.
+  QAVN_COM_UNPLUG=$(windows_path "$work/unplug")
+  export QAVN_COM_UNPLUG
 }
 
 test_all() {
@@ -271,12 +289,14 @@ test_all() {
     wineserver -w
     # (This machine need not have the locale: bash's warning that it cannot use it goes.)
     {
-      LC_ALL=$locale QAVN_TEST_LOCALE=${locale:0:2} GTEST_FILTER='*SpeaksTheUsersLanguage*' \
+      LC_ALL=$locale relink_fonts
+      LC_ALL=$locale QAVN_TEST_LOCALE=${locale:0:2} GTEST_FILTER='*SpeaksTheUsersLanguage*:*NoMissingGlyph*' \
         run_gtest win32_tests win32/ "the locale $locale"
     } 2>/dev/null
   done
   wineserver -k 2>/dev/null || true
   wineserver -w
+  relink_fonts
 
   end_to_end
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -13,7 +14,9 @@
 #include "app/qt/line_feed.h"
 #include "app/qt/port_tool_tip.h"
 #include "app/qt/recording_menu.h"
+#include "app/qt/register_list.h"
 #include "app/qt/text.h"
+#include "control/stale_rows.h"
 #include "control/startup.h"
 #include "interfaces/control_names.h"
 #include "link/language.h"
@@ -55,6 +58,18 @@ bool DisplayMissing() {
 #endif
 }
 
+// The rows turn stale when a request's answer is overdue, which the response
+// timer's handler (bound before) has just noted, and current again with a good
+// reply, whose last byte the port's handler (bound before) has just decoded;
+// a reply with the same values changes no cell, so nothing else repaints them.
+void ShowStaleRows(QtWindow& window, QtSerialPort& port, const Host& host, QObject& context) {
+    RegisterListView& list = window.RegisterList();
+    list.AskStaleness([&host] { return RowsAreStaleNow(host); });
+    const auto recheck = [&list] { list.RepaintWhenStalenessChanges(); };
+    QObject::connect(&window.Control<QTimer>(control::kResponseTimer), &QTimer::timeout, &context, recheck);
+    QObject::connect(&port, &QtSerialPort::byteReceived, &context, recheck);
+}
+
 }  // namespace
 
 Program::Program()
@@ -64,6 +79,7 @@ Program::Program()
     FeedLineListeners(host_, window_, recording_);
     BindRecordAction(window_, host_, recording_, *bindings_);
     KeepPortToolTip(window_.Control<QComboBox>(control::kPortNumber), store_);
+    ShowStaleRows(window_, port_, host_, *bindings_);
     OnWindowCreated(host_);
 }
 

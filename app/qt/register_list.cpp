@@ -28,7 +28,8 @@ Qt::Alignment AlignmentOf(int column) {
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(const QRegion& painting, QObject* parent) : QStyledItemDelegate(parent), painting_(painting) {}
+    CellDelegate(const QRegion& painting, const bool& stale, QObject* parent)
+        : QStyledItemDelegate(parent), painting_(painting), stale_(stale) {}
 
     // The view repaints every cell of a row that needs any repainting; laying
     // out the long remarks for nothing would be most of the cost of a reply.
@@ -48,8 +49,10 @@ public:
                                                                                  : QPalette::Inactive;
         painter->save();
         painter->setFont(cell.font);
-        painter->setPen(cell.palette.color(
-            group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        const bool selected = (cell.state & QStyle::State_Selected) != 0;
+        painter->setPen(selected ? cell.palette.color(group, QPalette::HighlightedText)
+                        : stale_ ? cell.palette.color(QPalette::Disabled, QPalette::Text)
+                                 : cell.palette.color(group, QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const QRect inside = textRect.adjusted(margin, 0, -margin, 0);
         const QString text = cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
@@ -76,6 +79,7 @@ public:
 
 private:
     const QRegion& painting_;
+    const bool& stale_;
 };
 
 }  // namespace
@@ -207,7 +211,7 @@ QVariant RegisterRows::headerData(int section, Qt::Orientation orientation, int 
 
 RegisterListView::RegisterListView(RegisterRows& rows, QWidget* parent) : QTreeView(parent), rows_(rows) {
     setModel(&rows_);
-    setItemDelegate(new CellDelegate(painting_, this));
+    setItemDelegate(new CellDelegate(painting_, stale_, this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -255,8 +259,13 @@ void RegisterListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
     QTreeView::closeEditor(editor, hint);
 }
 
+void RegisterListView::RepaintWhenStalenessChanges() {
+    if (staleness_ && staleness_() != stale_) viewport()->update();
+}
+
 void RegisterListView::paintEvent(QPaintEvent* event) {
     painting_ = event->region();
+    stale_ = staleness_ && staleness_();
     QTreeView::paintEvent(event);
 }
 

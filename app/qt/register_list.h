@@ -4,8 +4,10 @@
 #include <QAbstractTableModel>
 #include <QTreeView>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The rows. The logic rebuilds every row of the table on each reply by
@@ -60,6 +62,13 @@ public:
     RegisterListView(RegisterRows& rows, QWidget* parent);
     using QTreeView::edit;
 
+    // Whether the rows' values are stale, asked at each paint: stale rows are
+    // drawn in grey text.
+    void AskStaleness(std::function<bool()> stale) { staleness_ = std::move(stale); }
+    // Paints the rows again if the answer changed since they were painted.
+    void RepaintWhenStalenessChanges();
+    bool PaintedStale() const { return stale_; }
+
 signals:
     void editBegun(int row);
     // The typed title is in the row when this is raised, before the focus
@@ -77,6 +86,8 @@ protected:
 
 private:
     RegisterRows& rows_;
-    QRegion painting_;    // of the paint event under way
+    QRegion painting_;  // of the paint event under way
+    std::function<bool()> staleness_;
+    bool stale_ = false;  // as the rows were last painted
     int editedRow_ = -1;  // row whose editor is open
 };

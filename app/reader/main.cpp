@@ -38,7 +38,7 @@ int Refuse(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    StartUp();
+    StartUp(argc, argv);
     CLI::App app{Say(Message::ReaderAbout)};
     SpeakUsersLanguage(app, kVersion);
     app.require_subcommand(1);

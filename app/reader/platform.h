@@ -22,8 +22,10 @@ bool StopRequested();
 
 bool IsTerminal(std::FILE* stream);
 // Prepares the process before anything else: the standard streams take
-// UTF-8 bytes exactly as written, and the serial line library has what it needs.
-void StartUp();
+// UTF-8 bytes exactly as written, the arguments are UTF-8 (on Windows they
+// are taken again from the UTF-16 command line), and the serial line library
+// has what it needs.
+void StartUp(int& argc, char**& argv);
 
 // Why an output took no more.
 enum class OutputFault {

@@ -99,7 +99,8 @@ bool StopRequested() { return stopRequested != 0; }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
-void StartUp() {
+// The arguments are the bytes typed, UTF-8 in a UTF-8 locale.
+void StartUp(int& /*argc*/, char**& /*argv*/) {
     UseLanguage(LanguageOfEnvironment(std::getenv));
     // Qt SerialPort's waiting needs an application object, though no event loop runs.
     static int argc = 1;

@@ -109,10 +109,16 @@ void ComPort::SendText(std::string_view text) {
 }
 
 void ComPort::Poll() {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    // A removed adapter fails these calls; a hung-up line may instead read
+    // as empty for ever, so the status is asked before every read.
+    DWORD errors = 0;
+    COMSTAT status{};
     std::array<std::uint8_t, 512> buffer;
     DWORD received = 0;
-    if (handle_ == INVALID_HANDLE_VALUE) return;
-    if (!ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) {
+    if (!ClearCommError(handle_, &errors, &status) ||
+        (status.cbInQue > 0 &&
+         !ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr))) {
         Close();
         onLost_();
         return;

@@ -1,5 +1,10 @@
 #include "app/win32/dpi.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "app/win32/covering_face.h"
+
 UINT SystemDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -25,5 +30,11 @@ LOGFONTW MessageFontAt(UINT dpi) {
     // The metrics come at the system's DPI.
     metrics.lfMessageFont.lfHeight =
         MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-    return metrics.lfMessageFont;
+    // The message font's face may lack Chinese or the unit signs; its size
+    // and weight stay.
+    LOGFONTW font = metrics.lfMessageFont;
+    font.lfCharSet = GB2312_CHARSET;
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
+    CoveringFace().copy(font.lfFaceName, LF_FACESIZE - 1);
+    return font;
 }

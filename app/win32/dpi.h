@@ -8,5 +8,5 @@
 UINT WindowDpi(HWND window);
 UINT SystemDpi();
 int Scaled(int pixels, UINT dpi);
-// The system's message font, its height scaled to `dpi`.
+// The system's message font in the covering face, its height scaled to `dpi`.
 LOGFONTW MessageFontAt(UINT dpi);

@@ -9,6 +9,7 @@
 #include "app/win32/dpi.h"
 #include "app/win32/wide_text.h"
 #include "control/event_table.h"
+#include "control/stale_rows.h"
 
 namespace {
 
@@ -18,12 +19,37 @@ struct Frame {
     MainWindow& window;
     Host& host;
     std::span<const EventBinding> events;
-    bool created = false;  // OnWindowCreated has run
+    bool created = false;    // OnWindowCreated has run
+    HWND focused = nullptr;  // the control that had the keyboard focus when the frame was last deactivated
+    bool staleRows = false;  // as the register list was last painted
 };
+
+// The rows turn stale on a timer's event, with no row of the list changing:
+// the list is painted again. A good reply sets every row, which repaints them.
+void RepaintWhenStalenessChanges(Frame& frame) {
+    const bool stale = RowsAreStaleNow(frame.host);
+    if (stale == frame.staleRows) return;
+    frame.staleRows = stale;
+    InvalidateRect(frame.window.Handle(control::kRegisterList), nullptr, FALSE);
+}
 
 // Runs the handler that the event table names for this control's event, if any.
 void Raise(Frame& frame, std::string_view control, EventKind kind, int value = 0) {
     if (const EventBinding* entry = FindEvent(frame.events, control, kind)) RunEvent(*entry, frame.host, value);
+    RepaintWhenStalenessChanges(frame);
+}
+
+// Stale rows are drawn in grey text.
+LRESULT OnCustomDraw(Frame& frame, NMLVCUSTOMDRAW& draw) {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+        frame.staleRows = RowsAreStaleNow(frame.host);
+        return frame.staleRows ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+        return CDRF_NEWFONT;
+    }
+    return CDRF_DODEFAULT;
 }
 
 void OnCommand(Frame& frame, WPARAM wParam) {
@@ -130,8 +156,29 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
         case WM_COMMAND:
             OnCommand(*frame, wParam);
             return 0;
-        case WM_NOTIFY:
-            return OnNotify(*frame, *reinterpret_cast<const NMHDR*>(lParam));
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
+                frame->window.NameOf(header->idFrom) == control::kRegisterList) {
+                return OnCustomDraw(*frame, *reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+            }
+            return OnNotify(*frame, *header);
+        }
+        case WM_ACTIVATE:
+            // As a dialog does: the focused control gets the focus back when
+            // the frame is active again (after a dialog, another window or
+            // the trend window), not the frame itself, so keys still work.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(self, focus)) frame->focused = focus;
+                return 0;
+            }
+            if (HIWORD(wParam) == 0 && frame->focused != nullptr && IsWindow(frame->focused) &&
+                IsChild(self, frame->focused)) {
+                SetFocus(frame->focused);
+                return 0;
+            }
+            return DefWindowProcW(self, message, wParam, lParam);
         case WM_TIMER:
             Raise(*frame, frame->window.NameOf(wParam), EventKind::Tick);
             return 0;

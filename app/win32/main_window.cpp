@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
+#include "app/win32/covering_face.h"
 #include "app/win32/dpi.h"
 #include "app/win32/list_editing.h"
 #include "app/win32/wide_text.h"
@@ -79,33 +79,6 @@ int ColumnFormat(ColumnAlignment alignment) {
     return LVCFMT_LEFT;
 }
 
-// A face with Latin letters and Chinese both: the usual Chinese interface
-// faces first, then any face for the Chinese character set, then the default
-// GUI font's.
-std::wstring ChineseFace() {
-    std::vector<std::wstring> faces;
-    LOGFONTW wanted{};
-    wanted.lfCharSet = GB2312_CHARSET;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(
-        screen, &wanted,
-        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found) {
-            if (font->lfFaceName[0] != L'@') {  // '@' faces are for vertical text
-                reinterpret_cast<std::vector<std::wstring>*>(found)->emplace_back(font->lfFaceName);
-            }
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&faces), 0);
-    ReleaseDC(nullptr, screen);
-    for (const wchar_t* preferred : {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun"}) {
-        if (std::find(faces.begin(), faces.end(), preferred) != faces.end()) return preferred;
-    }
-    if (!faces.empty()) return faces.front();
-    LOGFONTW gui{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
-    return gui.lfFaceName;
-}
-
 // How wide the control's caption is drawn in its font.
 int CaptionWidth(HWND control) {
     const std::wstring text = TextOf(control);
@@ -119,7 +92,7 @@ int CaptionWidth(HWND control) {
 }
 
 HFONT BoldLabelFont(UINT dpi) {
-    static const std::wstring face = ChineseFace();
+    const std::wstring& face = CoveringFace();
     LOGFONTW font{};
     font.lfHeight = -Scaled(16, dpi);  // character height, without internal leading
     font.lfWeight = FW_BOLD;

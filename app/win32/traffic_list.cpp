@@ -116,7 +116,8 @@ bool CopyToClipboard(HWND owner, const std::string& utf8) {
 }
 
 std::string SaveTextFile(const std::wstring& path, const std::string& utf8) {
-    const std::string text = Narrow(WithCrLf(Widen(utf8)));
+    // The byte order mark lets older Notepad read the Chinese as UTF-8.
+    const std::string text = "\xEF\xBB\xBF" + Narrow(WithCrLf(Widen(utf8)));
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return Say(Message::TrafficFileNotCreated, {{"path", Narrow(path)}});

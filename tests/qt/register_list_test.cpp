@@ -1,10 +1,13 @@
 // The register list: rebuilding its rows as the logic does on every reply,
 // and the events of editing a row's title.
 #include <QLineEdit>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "interfaces/control_names.h"
 #include "app/qt/qt_window.h"
@@ -71,6 +74,40 @@ TEST_F(RegisterListTest, RebuildingKeepsSelectionScrollAndCurrentRowQuietly) {
 }
 
 // A reply repaints only the cells whose texts moved.
+// The darkest grey level (0 black, 255 white) of a cell as the view paints it now.
+int DarkestIn(RegisterListView& view, int row, int column) {
+    const QImage picture = view.viewport()->grab().toImage();
+    const QRect cell = view.visualRect(view.model()->index(row, column)).adjusted(2, 2, -2, -2);
+    int darkest = 255;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST_F(RegisterListTest, StaleRowsArePaintedGreyUntilTheyAreCurrentAgain) {
+    bool stale = false;
+    view().AskStaleness([&stale] { return stale; });
+    Rebuild(1);
+    QCoreApplication::processEvents();
+    const int current = DarkestIn(view(), 3, 1);
+    const int grey = qGray(view().palette().color(QPalette::Disabled, QPalette::Text).rgb());
+    ASSERT_LT(current + 40, grey) << "the style's disabled text must differ from its text";
+
+    stale = true;
+    view().RepaintWhenStalenessChanges();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view().PaintedStale());
+    EXPECT_GE(DarkestIn(view(), 3, 1), grey - 10);
+
+    stale = false;  // a good reply, with the same values: no cell reads differently
+    Rebuild(1);
+    view().RepaintWhenStalenessChanges();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view().PaintedStale());
+    EXPECT_EQ(DarkestIn(view(), 3, 1), current);
+}
+
 TEST_F(RegisterListTest, RebuildReportsOnlyCellsThatReadDifferently) {
     Rebuild(1);
     QCoreApplication::processEvents();

@@ -3,8 +3,6 @@
 // the registry under Wine.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "app/win32/line_settings.h"
 #include "app/win32/main_window.h"
 #include "app/win32/registry_store.h"
+#include "tests/win32/com_cable.h"
 #include "tests/contracts/serial_port_contract.h"
 #include "tests/contracts/settings_store_contract.h"
 #include "tests/contracts/window_contract.h"
@@ -48,8 +47,7 @@ struct Win32WindowRig {
 // the meter on the second.
 struct ComPortRig {
     ComPortRig() {
-        const char* pair = std::getenv("QAVN_COM_PAIR");
-        if (pair == nullptr || std::sscanf(pair, "%d,%d", &working_, &farLine_) != 2) {
+        if (!CableEnds(working_, farLine_)) {
             farLine_ = 0;
             return;
         }
@@ -62,6 +60,10 @@ struct ComPortRig {
     ~ComPortRig() {
         port_.Close();
         if (farEnd_ != INVALID_HANDLE_VALUE) CloseHandle(farEnd_);
+        if (unplugged_) {
+            Unplug(false);
+            EXPECT_TRUE(ComPortComesBack(working_)) << "COM" << working_ << " was not plugged back in";
+        }
     }
     ComPortRig(const ComPortRig&) = delete;
     ComPortRig& operator=(const ComPortRig&) = delete;
@@ -101,11 +103,19 @@ struct ComPortRig {
         }
         return handed_;
     }
-    void HangUp() {}
-    int Lost() const { return lost_; }
+    void HangUp() {
+        unplugged_ = Unplug(true);
+        ASSERT_TRUE(unplugged_) << "QAVN_COM_UNPLUG names no file the cable's relay watches";
+    }
+    int Lost() {
+        const ULONGLONG deadline = GetTickCount64() + 2000;
+        while (lost_ == 0 && GetTickCount64() < deadline) {
+            PumpMessages();
+            Sleep(5);
+        }
+        return lost_;
+    }
     static constexpr bool kDelivers = true;
-    static constexpr const char* kCannotHangUp =
-        "the cable's relay keeps both ends up for the whole run; this rig cannot take the line away";
 
     int working_ = 0;
     int farLine_ = 0;
@@ -113,6 +123,7 @@ struct ComPortRig {
     Bytes arrived_;  // at the far end, not yet taken
     Bytes handed_;
     int lost_ = 0;
+    bool unplugged_ = false;
     ComPort port_{[this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); }, [this] { ++lost_; }};
 };
 

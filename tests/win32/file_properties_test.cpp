@@ -12,40 +12,85 @@
 
 namespace {
 
-std::vector<BYTE> OwnVersionInfo() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
+// The two programs: the window's resources are linked into this test program
+// too; the reader is the .exe built next to it (tests/win32/CMakeLists.txt).
+struct Program {
+    const char* name;
+    std::wstring path;
+};
+
+std::vector<Program> Programs() {
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    return {{"qavn_meter_host", own}, {"qavn_meter", Widen(QAVN_READER_EXE)}};
+}
+
+std::vector<BYTE> VersionInfo(const std::wstring& path) {
     DWORD ignored = 0;
-    std::vector<BYTE> info(GetFileVersionInfoSizeW(path, &ignored));
-    if (info.empty() || !GetFileVersionInfoW(path, 0, static_cast<DWORD>(info.size()), info.data())) info.clear();
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    if (info.empty() || !GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) {
+        info.clear();
+    }
     return info;
 }
 
-std::string StringValue(std::vector<BYTE>& info, const wchar_t* name) {
+std::string StringValue(std::vector<BYTE>& info, const wchar_t* table, const wchar_t* name) {
     wchar_t* value = nullptr;
     UINT length = 0;
-    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
     if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return "(missing)";
     return Narrow(value);
 }
 
-TEST(FileProperties, VersionResourceCarriesTheProjectVersionAndNames) {
-    std::vector<BYTE> info = OwnVersionInfo();
-    ASSERT_FALSE(info.empty()) << "no version resource";
-    EXPECT_EQ(StringValue(info, L"FileVersion"), QAVN_VERSION);
-    EXPECT_EQ(StringValue(info, L"ProductVersion"), QAVN_VERSION);
-    EXPECT_EQ(StringValue(info, L"OriginalFilename"), "qavn_meter_host.exe");
-    EXPECT_NE(StringValue(info, L"ProductName").find("meter"), std::string::npos);
-    EXPECT_NE(StringValue(info, L"FileDescription").find("meter"), std::string::npos);
+// The manifest resource, as text.
+std::string Manifest(const std::wstring& path) {
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return "";
+    std::string text;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {  // RT_MANIFEST
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        text.assign(bytes, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return text;
+}
 
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
-                                std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
-                                std::to_string(HIWORD(fixed->dwFileVersionLS));
-    EXPECT_EQ(numbers, QAVN_VERSION);
-    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+TEST(FileProperties, VersionResourceCarriesTheProjectVersionAndNamesInEnglishAndChinese) {
+    for (const Program& program : Programs()) {
+        SCOPED_TRACE(program.name);
+        std::vector<BYTE> info = VersionInfo(program.path);
+        ASSERT_FALSE(info.empty()) << "no version resource";
+        for (const wchar_t* table : {L"040904B0", L"080404B0"}) {
+            SCOPED_TRACE(Narrow(table));
+            EXPECT_EQ(StringValue(info, table, L"FileVersion"), QAVN_VERSION);
+            EXPECT_EQ(StringValue(info, table, L"ProductVersion"), QAVN_VERSION);
+            EXPECT_EQ(StringValue(info, table, L"OriginalFilename"), std::string(program.name) + ".exe");
+            for (const wchar_t* name : {L"CompanyName", L"LegalCopyright", L"ProductName", L"FileDescription"}) {
+                EXPECT_NE(StringValue(info, table, name), "(missing)") << Narrow(name);
+            }
+        }
+        EXPECT_NE(StringValue(info, L"040904B0", L"FileDescription").find("meter"), std::string::npos);
+        EXPECT_NE(StringValue(info, L"080404B0", L"FileDescription").find("仪表"), std::string::npos);
+        EXPECT_NE(StringValue(info, L"080404B0", L"LegalCopyright").find("版权所有"), std::string::npos);
+
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                    std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                    std::to_string(HIWORD(fixed->dwFileVersionLS));
+        EXPECT_EQ(numbers, QAVN_VERSION);
+        EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+        const std::string manifest = Manifest(program.path);
+        EXPECT_NE(manifest.find("version=\"" QAVN_VERSION ".0\""), std::string::npos) << manifest;
+        EXPECT_NE(manifest.find("supportedOS"), std::string::npos) << manifest;
+    }
+}
+
+TEST(FileProperties, ReaderTakesUtf8AsItsCodePage) {
+    const std::string manifest = Manifest(Widen(QAVN_READER_EXE));
+    EXPECT_NE(manifest.find(">UTF-8</activeCodePage>"), std::string::npos) << manifest;
 }
 
 #pragma pack(push, 2)

@@ -27,6 +27,57 @@ inline std::string ClassOf(HWND window) {
     return Narrow(name);
 }
 
+// The tooltip window that the frame owns, and the text it shows for the lamp.
+inline std::string LampTip(HWND frame, HWND lamp) {
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            if (ClassOf(window) != "tooltips_class32") return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    if (tip == nullptr || GetWindow(tip, GW_OWNER) != frame) return "";
+    wchar_t text[512] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = frame;
+    tool.uId = reinterpret_cast<UINT_PTR>(lamp);
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return Narrow(text);
+}
+
+// Runs the message loop until the condition holds, at most `bound`; `meanwhile`
+// runs on every round (a test playing the far end of a line).
+inline bool PumpMessagesUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound,
+                              const std::function<void()>& meanwhile = {}) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (meanwhile) meanwhile();
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// A cell's text of a report-style list view.
+inline std::string CellText(HWND list, int row, int column) {
+    wchar_t text[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return Narrow(text);
+}
+
 inline Bytes WriteRequest(int slave, int address, int value) {
     LinkState link;
     BuildWriteRequest(link, slave, address, value);
@@ -50,19 +101,19 @@ protected:
         }
     }
 
-    // Runs the message loop until the condition holds, at most `bound`.
     static bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
+        return PumpMessagesUntil(condition, bound);
+    }
+
+    // Fires the response timer, as its period running out does.
+    void ResponseTimeout() {
+        for (UINT_PTR id = 1; id < 1000; ++id) {
+            if (window.NameOf(id) == control::kResponseTimer) {
+                SendMessageW(frame, WM_TIMER, id, 0);
+                return;
             }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         }
-        return true;
+        ADD_FAILURE() << "no response timer";
     }
 
     // The frame opened at its usual place and size (the work area had room).

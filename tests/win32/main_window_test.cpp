@@ -282,28 +282,6 @@ TEST_F(MainWindowTest, ButtonClicksReachTheirHandlers) {
     EXPECT_EQ(window.Colour(kLamp), LampGray);
 }
 
-// The tooltip window that the frame owns, and the text it shows for the lamp.
-std::string LampTip(HWND frame, HWND lamp) {
-    HWND tip = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
-            if (ClassOf(window) != "tooltips_class32") return TRUE;
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&tip));
-    if (tip == nullptr || GetWindow(tip, GW_OWNER) != frame) return "";
-    wchar_t text[512] = {};
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = frame;
-    tool.uId = reinterpret_cast<UINT_PTR>(lamp);
-    tool.lpszText = text;
-    SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
-    return Narrow(text);
-}
-
 TEST_F(MainWindowTest, LampToolTipFollowsTheLinkState) {
     const std::string atStart = LampTip(frame, window.Handle(kLamp));
     Click(kConnectButton);

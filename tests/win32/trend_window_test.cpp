@@ -38,16 +38,6 @@ std::string WindowText(HWND window) {
     return Narrow(text);
 }
 
-std::string CellText(HWND list, int row, int column) {
-    wchar_t text[512] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 512;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return Narrow(text);
-}
-
 std::vector<std::string> Column(HWND list, int column) {
     std::vector<std::string> texts;
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -104,17 +94,6 @@ protected:
     int Tab() const { return static_cast<int>(SendMessageW(trend.Control(TrendControl::Tabs), TCM_GETCURSEL, 0, 0)); }
     HWND Ticks() const { return trend.Control(TrendControl::Ticks); }
     HWND Traffic() const { return trend.Control(TrendControl::Traffic); }
-
-    // Fires the response timer, as its period running out does.
-    void ResponseTimeout() {
-        for (UINT_PTR id = 1; id < 1000; ++id) {
-            if (window.NameOf(id) == kResponseTimer) {
-                SendMessageW(frame, WM_TIMER, id, 0);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no response timer";
-    }
 
     // Replies shown one a second, as the core tells its listeners.
     void Show(int seconds) {
@@ -330,7 +309,7 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path saved = folder / "traffic.txt";
     EXPECT_EQ(SaveTextFile(saved.wstring(), TrafficText(trend.Traffic())), "");
-    EXPECT_EQ(FileText(saved), copied);
+    EXPECT_EQ(FileText(saved), "\xEF\xBB\xBF" + copied) << "the file has a BOM, the clipboard plain text";
     EXPECT_THAT(SaveTextFile((folder / "no such folder" / "traffic.txt").wstring(), "x"),
                 HasSubstr("请换一个文件夹或文件名再试"));
     std::filesystem::remove_all(folder);

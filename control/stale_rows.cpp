@@ -1,0 +1,15 @@
+#include "control/stale_rows.h"
+
+#include "link/response_timeout.h"
+
+bool RowsAreStale(std::optional<TimePoint> lastGoodReply, TimePoint lastSentAt,
+                  std::chrono::milliseconds responseTimeout, TimePoint now) {
+    if (!lastGoodReply || lastSentAt <= *lastGoodReply) return false;
+    return now - lastSentAt >= responseTimeout;
+}
+
+bool RowsAreStaleNow(const Host& host) {
+    const LinkState& link = host.link;
+    return RowsAreStale(link.lastGoodReply, link.lastSentAt,
+                        std::chrono::milliseconds(ResponseTimeoutMs(link.lineBaud)), host.now());
+}
