@@ -85,8 +85,7 @@ void SetLineRate(FrameCollector& collector, int baudRate) {
 }
 
 void AwaitAnswer(FrameCollector& collector, std::span<const std::uint8_t> request, Micros sentAt) {
-    const auto onWire = collector.charTime * static_cast<long long>(request.size());
-    collector.awaited = AwaitedAnswer{Bytes(request.begin(), request.end()), AnswerLength(request), sentAt + onWire};
+    collector.awaited = AwaitedAnswer{Bytes(request.begin(), request.end()), AnswerLength(request), sentAt};
     collector.bytes.clear();
 }
 
@@ -97,7 +96,7 @@ void StopAwaiting(FrameCollector& collector) {
 
 std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_t byte, Micros at) {
     collector.lastByteAt = at;
-    if (collector.awaited && at < collector.awaited->requestOnWireUntil) return std::nullopt;
+    if (collector.awaited && at < collector.awaited->sentAt) return std::nullopt;
     if (collector.bytes.size() >= kKeptBytes) {
         collector.bytes.erase(collector.bytes.begin(), collector.bytes.begin() + static_cast<long>(kKeptBytes / 2));
     }

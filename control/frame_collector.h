@@ -7,8 +7,10 @@
 // answered with 105 bytes, a write (function 6) with the 8-byte echo, either
 // with a 5-byte exception (function | 0x80). A frame is whole as soon as
 // its last byte is in and its checksum holds, from whatever address; stray
-// bytes before it are skipped. Bytes that arrive while the request itself is
-// still on the wire cannot be its answer and are dropped.
+// bytes before it are skipped. Bytes stamped before the request went out
+// cannot be its answer and are dropped. (Not the request's whole time on the
+// wire: a pseudo-terminal, and the simulated meter on one, answer sooner
+// than a real line could, and the answer's first bytes would be lost.)
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -36,7 +38,7 @@ struct CollectedFrame {
 struct AwaitedAnswer {
     Bytes request;
     std::size_t length = 0;  // of a good answer: 105 or 8
-    Micros requestOnWireUntil{};
+    Micros sentAt{};         // bytes stamped earlier are no answer to it
 };
 
 struct FrameCollector {

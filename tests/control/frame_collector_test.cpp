@@ -83,14 +83,13 @@ TEST(FrameCollector, EndsTheWaitWithTheLastByteOfAWholeFrame) {
     }
 }
 
-TEST(FrameCollector, DropsWhatComesWhileTheRequestIsStillOnTheWire) {
+TEST(FrameCollector, DropsWhatCameBeforeTheRequestWentOut) {
     FrameCollector collector = Awaiting(kReadRequestAddress1);
     const Bytes good = Good();
-    // Eight bytes land while the request's own eight are going out: they
-    // cannot be its answer.
-    EXPECT_FALSE(Feed(collector, Bytes(good.begin(), good.begin() + 8), kSentAt).frame);
+    // Handed over late, but stamped before the request left: no answer to it.
+    EXPECT_FALSE(Feed(collector, Bytes(good.begin(), good.begin() + 8), kSentAt - 8 * kChar).frame);
     EXPECT_TRUE(collector.bytes.empty());
-    const Fed fed = Feed(collector, good, kSentAt + 8 * kChar);
+    const Fed fed = Feed(collector, good, kSentAt);
     ASSERT_TRUE(fed.frame);
     EXPECT_EQ(fed.frame->bytes, good);
 }

@@ -37,11 +37,10 @@ void Deliver(Host& host, const Bytes& bytes) {
     if (bytes.empty()) return;
     const FrameCollector& collector = host.session.collector;
     const TimePoint start = host.now();
-    // The first byte comes once the request that is out has left the wire.
+    // The first byte comes after the request that is out.
     TimePoint at = start;
     if (collector.awaited) {
-        at = std::max(
-            at, TimePoint(std::chrono::duration_cast<TimePoint::duration>(collector.awaited->requestOnWireUntil)));
+        at = std::max(at, TimePoint(std::chrono::duration_cast<TimePoint::duration>(collector.awaited->sentAt)));
     }
     const std::function<TimePoint()> clock = host.now;
     for (std::uint8_t b : bytes) {

@@ -31,7 +31,7 @@ public:
 };
 
 // Hands each byte to OnByteReceived, as the real port does: at the line's
-// pace, one character after another, the first once the request that is out
-// has left the wire; the host's clock is moved on to the silence after the
+// pace, one character after another, the first after the request that is
+// out; the host's clock is moved on to the silence after the
 // last one (the bytes take their time, whatever the clock was).
 void Deliver(Host& host, const Bytes& bytes);

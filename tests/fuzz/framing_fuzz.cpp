@@ -52,10 +52,10 @@ struct Run {
         const auto to = TimePoint(std::chrono::duration_cast<TimePoint::duration>(at));
         if (to > clock) clock = to;
     }
-    // Bytes come one a character, and not before the request out has left the line.
+    // Bytes come one a character, and after the request that is out.
     void NextByteTime() {
         MoveTo(MicrosOf(clock) + Collector().charTime);
-        if (Collector().awaited) MoveTo(Collector().awaited->requestOnWireUntil);
+        if (Collector().awaited) MoveTo(Collector().awaited->sentAt);
     }
     // A click or tick comes after the line has been quiet for the frame gap.
     void QuietLine() {
