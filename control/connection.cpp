@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/frame_decoding.h"
+#include "control/frame_collector.h"
 #include "control/refresh_scheduling.h"
 #include "control/remembered_settings.h"
 #include "interfaces/control_names.h"
@@ -38,6 +39,7 @@ void NoteLine(Host& host, int portNumber, int baudRate) {
     host.link.lineBaud = baudRate;
     host.link.lineName =
         Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
+    SetLineRate(host.session.collector, baudRate);
 }
 
 void StopResponseTimer(Host& host) {
@@ -56,20 +58,21 @@ void EndReconnectWatch(Host& host) {
 
 void Disconnect(Host& host) {
     host.port.Close();
-    host.window.SetColour(control::kLamp, LampGray);
+    ShowLamp(host, LampState::Disconnected);
     host.window.SetCaption(control::kConnectButton, kConnectCaption);
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.window.SetChecked(control::kAutoRefreshBox, false);
     StopResponseTimer(host);
     host.link.awaitedAddress.reset();
     host.link.reconnectedAt.reset();
+    StopAwaiting(host.session.collector);
 }
 
 // The port has opened: as a click on 联机 leaves it.
 void Connected(Host& host) {
     host.link.rejectedReplies = 0;
     host.link.lineProblem.clear();
-    host.window.SetColour(control::kLamp, LampGreen);
+    ShowLamp(host, LampState::Ready);
     SaveSettings(host);
 }
 
@@ -82,14 +85,23 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
 }
 
 // A request goes out while the lamp is green, or when the last one went unanswered.
-bool MaySend(const Host& host) {
-    return host.window.Colour(control::kLamp) == LampGreen || host.link.responseOverdue == 1;
+bool MaySend(const Host& host) { return host.session.lamp == LampState::Ready || host.link.responseOverdue == 1; }
+
+// The answer to our request is coming in and its time is not up, or one has
+// just ended and the line is not yet quiet: a new request now would cut it
+// off, or be answered into its tail.
+bool AnswerUnderway(const Host& host) {
+    const FrameCollector& collector = host.session.collector;
+    if (!Collecting(host)) return false;
+    if (collector.awaited) return host.link.responsePending == 1 && !collector.bytes.empty();
+    return !LineSettled(collector, NowMicros(host));
 }
 
-// The answer to our read request is coming in and its time is not up: a new
-// request now would cut it off and lose the reading.
-bool ReplyArriving(const LinkState& link) {
-    return link.responsePending == 1 && link.awaitedAddress && link.byteCount > 0 && link.receivePaused == 0;
+// An answer that the line's silence has ended by now, though no timer has
+// said so yet, is dealt with before anything new goes out.
+void EndSilentAnswer(Host& host) {
+    host.session.completed = CollectSilence(host.session.collector, NowMicros(host));
+    if (host.session.completed) DecodeFrame(host);
 }
 
 // "last good reply at 14:03:27" or "no good reply yet".
@@ -116,7 +128,7 @@ void OnConnectClicked(Host& host) {
         } else {
             host.link.lineProblem = Say(Message::PortOpenFailed,
                                         {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
-            window.SetColour(control::kLamp, LampRed);
+            ShowLamp(host, LampState::Waiting);
         }
         window.SetCaption(control::kConnectButton, kDisconnectCaption);
     } else {
@@ -127,30 +139,30 @@ void OnConnectClicked(Host& host) {
 
 void SendReadRequest(Host& host) {
     LinkState& link = host.link;
-    if (ReplyArriving(link)) return;
+    FrameCollector& collector = host.session.collector;
+    if (Collecting(host)) EndSilentAnswer(host);
+    if (AnswerUnderway(host)) return;
     BuildReadRequest(link, NumberIn(host, control::kDeviceId));
-    // Bytes still collected now are a reply that never completed: it is dropped.
-    if (link.byteCount > 0 && link.receivePaused == 0) {
+    // Bytes still gathered now are a reply that never completed: it is dropped.
+    if (!collector.bytes.empty() && Collecting(host)) {
         link.rejectedReplies += 1;
         if (host.listeners.received) {
-            const Bytes partial = BufferedBytes(host.window.Content(control::kReceiveBuffer));
             const int asked = link.awaitedAddress.value_or(-1);
-            host.listeners.received(host.now(), partial,
-                                    link.awaitedAddress ? CheckReadReply(partial, asked) : ReplyVerdict::Unasked);
+            host.listeners.received(
+                host.now(), collector.bytes,
+                link.awaitedAddress ? CheckReadReply(collector.bytes, asked) : ReplyVerdict::Unasked);
         }
     }
-    host.window.SetContent(control::kReceiveBuffer, "");
-    link.byteCount = 0;
+    StopAwaiting(collector);
     link.receivePaused = 0;
     if (MaySend(host)) {
         host.port.Send(*link.requestFrame);
         TellSent(host, *link.requestFrame);
         link.awaitedAddress = (*link.requestFrame)[0];
+        AwaitAnswer(collector, *link.requestFrame, NowMicros(host));
         StartResponseTimer(host);
     }
-    link.frameReady = 0;
-    link.byteCount = 0;
-    host.window.SetColour(control::kLamp, LampRed);
+    ShowLamp(host, LampState::Waiting);
     ShowLampState(host);
 }
 
@@ -160,9 +172,9 @@ void OnModeSwitchClicked(Host& host) {
         TellSent(host, BytesOf("RQMB"));
         StartResponseTimer(host);
     }
-    host.link.frameReady = 0;
-    host.link.byteCount = 0;
-    host.window.SetColour(control::kLamp, LampRed);
+    // The meter answers a text command with no frame.
+    StopAwaiting(host.session.collector);
+    ShowLamp(host, LampState::Waiting);
     ShowLampState(host);
 }
 
@@ -198,11 +210,20 @@ void OnResponseTimeout(Host& host) {
     LinkState& link = host.link;
     host.window.SetTimerPeriod(control::kResponseTimer, 0);
     if (link.responsePending == 0) return;
+    // An answer has begun: the line's silence decides when it is over.
+    const FrameCollector& collector = host.session.collector;
+    if (collector.awaited && !collector.bytes.empty() && Collecting(host)) {
+        EndSilentAnswer(host);
+        const std::optional<Micros> due = SilenceDue(collector);
+        if (due && collector.awaited) {
+            const long long ms = (*due - NowMicros(host)).count() / 1000 + 1;
+            host.window.SetTimerPeriod(control::kResponseTimer, static_cast<int>(ms));
+        }
+        ShowLampState(host);
+        return;
+    }
     link.responsePending = 0;
     link.responseOverdue = 1;
-    // A reply that began and never completed was an answer, if a broken one:
-    // the next request drops and counts it.
-    if (link.byteCount > 0 && link.receivePaused == 0) return;
     if (link.unansweredRequests == 0) link.silentSince = link.lastSentAt;
     link.unansweredRequests += 1;
     if (host.listeners.unanswered) host.listeners.unanswered(host.now());
@@ -213,9 +234,9 @@ void NoteAnswer(Host& host) {
     LinkState& link = host.link;
     link.unansweredRequests = 0;
     link.silentSince.reset();
-    // The answer to a read request is complete only with its last byte (see
-    // NoteReplyComplete); anything else is answered by its first.
-    if (link.responsePending == 1 && link.awaitedAddress && link.receivePaused == 0) return;
+    // An awaited frame is complete only with its end (see NoteReplyComplete);
+    // a text command is answered by any byte.
+    if (link.responsePending == 1 && host.session.collector.awaited && Collecting(host)) return;
     NoteReplyComplete(host);
 }
 
@@ -254,7 +275,7 @@ void ShowLampState(Host& host) {
         text = Say(Message::LampNotConnected);
     } else if (!link.lineProblem.empty()) {
         // A failed open leaves the caption at "断开": the reason says what happened and what to do.
-    } else if (window.Colour(control::kLamp) == LampGreen) {
+    } else if (host.session.lamp == LampState::Ready) {
         text = Say(Message::LampReady, {{"port", link.lineName}});
     } else if (link.unansweredRequests > 0) {
         text =
@@ -280,4 +301,17 @@ void ShowLampState(Host& host) {
     if (!link.recordingNote.empty()) line(link.recordingNote);
     line(Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}}));
     host.window.SetToolTip(control::kLamp, text);
+}
+
+void ShowLamp(Host& host, LampState lamp) {
+    host.session.lamp = lamp;
+    host.window.SetColour(control::kLamp, LampColour(lamp));
+}
+
+bool Collecting(const Host& host) {
+    const FrameCollector& collector = host.session.collector;
+    constexpr std::uint8_t kWriteFunction = 6;
+    // While an edit is open nothing is gathered, except the answer to its write.
+    return host.link.receivePaused == 0 || (collector.awaited && collector.awaited->request.size() > 1 &&
+                                            collector.awaited->request[1] == kWriteFunction);
 }

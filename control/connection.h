@@ -18,5 +18,9 @@ void StartResponseTimer(Host& host);
 void NoteAnswer(Host& host);
 // A whole frame has come in after a read request.
 void NoteReplyComplete(Host& host);
+// Paints the lamp in the state the meter session now holds.
+void ShowLamp(Host& host, LampState lamp);
+// Received bytes go to the frame collector (no edit of the table holds them back).
+bool Collecting(const Host& host);
 // Puts the link's state in plain words on the lamp's tooltip.
 void ShowLampState(Host& host);

@@ -1,27 +1,15 @@
 #include "control/frame_decoding.h"
 
-#include <array>
-#include <string>
+#include <utility>
 
 #include "control/connection.h"
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
-#include "link/number_texts.h"
 #include "registers/reply_decoding.h"
 
 namespace {
 
-// The first kReplyLength decimal numbers of the receive buffer as bytes;
-// false when it holds fewer.
-bool ReplyBytes(std::string_view buffer, std::array<std::uint8_t, kReplyLength>& reply) {
-    for (size_t k = 0; k < reply.size(); ++k) {
-        const size_t comma = buffer.find(',');
-        if (comma == std::string_view::npos && k + 1 < reply.size()) return false;
-        reply[k] = static_cast<std::uint8_t>(NumberOfText(buffer.substr(0, comma)));
-        if (comma != std::string_view::npos) buffer.remove_prefix(comma + 1);
-    }
-    return true;
-}
+constexpr std::uint8_t kReadFunction = 3;
 
 void ShowRows(Host& host, const DecodedReply& decoded) {
     Window& window = host.window;
@@ -40,41 +28,29 @@ void ShowRows(Host& host, const DecodedReply& decoded) {
 
 void DecodeFrame(Host& host) {
     LinkState& link = host.link;
+    std::optional<CollectedFrame> completed = std::exchange(host.session.completed, std::nullopt);
+    if (!completed) return;
     NoteReplyComplete(host);
-    std::array<std::uint8_t, kReplyLength> reply{};
-    if (ReplyBytes(host.window.Content(control::kReceiveBuffer), reply)) {
-        // Only the answer to the read request that is out counts: anything else
-        // (damaged, another meter's, a second copy) would pass for a reading.
-        const ReplyVerdict verdict =
-            link.awaitedAddress ? CheckReadReply(reply, *link.awaitedAddress) : ReplyVerdict::Unasked;
-        const bool answered = verdict == ReplyVerdict::Good;
-        if (host.listeners.received) host.listeners.received(host.now(), reply, verdict);
-        if (answered) {
-            link.awaitedAddress.reset();
-            link.lastGoodReply = host.now();
-            // The rows now show the meter's values, not the title an edit ended with.
-            link.writePending = 0;
-            DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
-            ShowRows(host, decoded);
-            if (host.listeners.shown) host.listeners.shown(*link.lastGoodReply, decoded);
-            link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
-            link.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
-            link.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
-        } else {
-            link.rejectedReplies += 1;
-        }
+    // A write's echo shows nothing: the read-back that follows shows what the meter holds.
+    if (completed->request.size() > 1 && completed->request[1] != kReadFunction) return;
+    const Bytes& reply = completed->bytes;
+    // Only the answer to the read request that is out counts: anything else
+    // (damaged, another meter's, a second copy) would pass for a reading.
+    const ReplyVerdict verdict =
+        link.awaitedAddress ? CheckReadReply(reply, *link.awaitedAddress) : ReplyVerdict::Unasked;
+    if (host.listeners.received) host.listeners.received(host.now(), reply, verdict);
+    if (verdict != ReplyVerdict::Good) {
+        link.rejectedReplies += 1;
+        return;
     }
-    link.frameReady = 0;
-    host.window.SetContent(control::kReceiveBuffer, "");
-}
-
-Bytes BufferedBytes(std::string_view buffer) {
-    Bytes bytes;
-    while (!buffer.empty()) {
-        const size_t comma = buffer.find(',');
-        bytes.push_back(static_cast<std::uint8_t>(NumberOfText(buffer.substr(0, comma))));
-        if (comma == std::string_view::npos) break;
-        buffer.remove_prefix(comma + 1);
-    }
-    return bytes;
+    link.awaitedAddress.reset();
+    link.lastGoodReply = host.now();
+    // The rows now show the meter's values, not the title an edit ended with.
+    link.writePending = 0;
+    DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
+    ShowRows(host, decoded);
+    if (host.listeners.shown) host.listeners.shown(*link.lastGoodReply, decoded);
+    link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
+    link.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
+    link.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
 }

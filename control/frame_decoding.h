@@ -1,10 +1,7 @@
 #pragma once
-#include <string_view>
-
 #include "control/host.h"
 
-// Rebuilds the 50 rows of the register list from the receive buffer when it
-// holds the answer to our last read request, then empties the buffer.
+// Deals with the frame that ended the wait (the meter session's completed
+// frame): rebuilds the 50 rows of the register list when it is the answer to
+// our last read request, and counts it as ignored when it is anything else.
 void DecodeFrame(Host& host);
-// The bytes that the receive buffer's decimal texts stand for.
-Bytes BufferedBytes(std::string_view buffer);

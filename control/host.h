@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "control/meter_session.h"
 #include "link/link_state.h"
 #include "registers/reply_decoding.h"
 
@@ -31,4 +32,8 @@ struct Host {
     SettingsStore& store;
     std::function<TimePoint()> now = [] { return std::chrono::system_clock::now(); };
     LineListeners listeners{};
+    MeterSession session{};
 };
+
+// The host's clock on the frame collector's time line.
+inline Micros NowMicros(const Host& host) { return MicrosOf(host.now()); }

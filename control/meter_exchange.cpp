@@ -1,5 +1,8 @@
 #include "control/meter_exchange.h"
 
+#include <algorithm>
+
+#include "control/frame_collector.h"
 #include "interfaces/serial_line.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
@@ -11,54 +14,62 @@ namespace {
 
 constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
-constexpr size_t kEchoLength = 8;       // a write is answered with the request itself
 // A network line's answer crosses a serial server and the network: its time
 // has nothing to do with a baud rate.
 constexpr int kNetworkTimeoutMs = 1000;
 
 enum class TryResult { Good, Damaged, Exception };
 
-// Collects one frame: an exception reply once its function byte shows it,
-// otherwise `length` bytes. Nothing at all by the deadline is no frame.
-std::optional<Bytes> ReceiveFrame(SerialLine& line, size_t length, int timeoutMs, const ExchangeSettings& settings,
-                                  bool& lost) {
-    Bytes frame;
-    const long long deadline = line.NowMs() + timeoutMs;
+Micros MicrosOfMs(long long ms) { return Micros(ms * 1000); }
+
+long long CeilMs(Micros t) { return (t.count() + 999) / 1000; }
+
+// Collects the answer to the request that went out at sentAtMs. Nothing at
+// all within the timeout is no frame; once bytes have come, the line's
+// silence ends the wait (see FrameCollector), at the latest a byte timeout
+// past the response timeout.
+std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, long long sentAtMs,
+                                           int timeoutMs, const ExchangeSettings& settings, bool& lost) {
+    const long long deadline = sentAtMs + timeoutMs;
+    const long long lastChance = deadline + CeilMs(kByteTimeout);
+    Bytes chunk;
     for (;;) {
-        const bool isException = frame.size() >= 2 && (frame[1] & kExceptionBit) != 0;
-        const size_t wanted = isException ? kExceptionLength : length;
-        if (frame.size() >= wanted) {
-            frame.resize(wanted);  // stray bytes after it belong to no request
-            return frame;
-        }
-        const long long left = deadline - line.NowMs();
-        if (left <= 0) break;
+        const long long now = line.NowMs();
+        const std::optional<Micros> due = SilenceDue(collector);
+        if (!due && now >= deadline) return std::nullopt;
+        // A line that never pauses still ends the wait.
+        if (due && now >= lastChance) return CollectSilence(collector, Micros::max());
+        const long long until = due ? std::min(CeilMs(*due), lastChance) : deadline;
         // Once the answer has begun, the rest of it takes its time on the wire:
         // resting that long saves waking for every few bytes. Until the function
         // code has come, the answer may be a 5-byte exception.
-        if (!frame.empty() && settings.pace == LinePace::Serial) {
-            const size_t certain = frame.size() >= 2 ? wanted : kExceptionLength;
-            const long long restMs = std::min<long long>(WireMs(certain - frame.size(), settings.baudRate), left);
-            if (restMs > 0) line.Rest(static_cast<int>(restMs));
+        const Bytes& got = collector.bytes;
+        if (!got.empty() && collector.awaited && settings.pace == LinePace::Serial) {
+            const bool isException = got.size() >= 2 && (got[1] & kExceptionBit) != 0;
+            const size_t certain = got.size() >= 2 && !isException ? collector.awaited->length : kExceptionLength;
+            if (got.size() < certain) {
+                const long long restMs =
+                    std::min<long long>(WireMs(certain - got.size(), settings.baudRate), until - now);
+                if (restMs > 0) line.Rest(static_cast<int>(restMs));
+            }
         }
-        if (!line.Receive(frame, static_cast<int>(deadline - line.NowMs()))) {
+        chunk.clear();
+        if (!line.Receive(chunk, static_cast<int>(std::max(0LL, until - line.NowMs())))) {
             lost = true;
-            break;
+            return std::nullopt;
+        }
+        const Micros at = MicrosOfMs(line.NowMs());
+        // Silence counts only once the line has nothing more to hand over.
+        if (chunk.empty()) {
+            if (std::optional<CollectedFrame> frame = CollectSilence(collector, at)) return frame;
+        }
+        for (const std::uint8_t byte : chunk) {
+            if (std::optional<CollectedFrame> frame = CollectByte(collector, byte, at)) return frame;
         }
     }
-    if (frame.empty()) return std::nullopt;
-    return frame;  // cut short: the caller finds it incomplete
-}
-
-bool ChecksumMatches(const Bytes& frame) {
-    const size_t n = frame.size();
-    return n >= 4 && ModbusCrc16(std::span(frame).first(n - 2)) == frame[n - 2] + 256 * frame[n - 1];
 }
 
 TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
-    if (frame.size() != static_cast<size_t>(kReplyLength) && frame.size() != kExceptionLength) {
-        return TryResult::Damaged;
-    }
     switch (CheckReadReply(frame, slaveAddress)) {
         case ReplyVerdict::Good:
             return TryResult::Good;
@@ -70,7 +81,7 @@ TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
 }
 
 TryResult JudgeWrite(const Bytes& frame, const Bytes& request) {
-    if (!ChecksumMatches(frame) || frame[0] != request[0]) return TryResult::Damaged;
+    if (!ChecksumHolds(frame) || frame[0] != request[0]) return TryResult::Damaged;
     if (frame.size() == kExceptionLength && frame[1] == (request[1] | kExceptionBit)) return TryResult::Exception;
     return frame == request ? TryResult::Good : TryResult::Damaged;
 }
@@ -80,16 +91,20 @@ TryResult JudgeWrite(const Bytes& frame, const Bytes& request) {
 // A refused read is tried again (the meter may have been busy); a refused
 // write is final, since trying it again would be refused the same way.
 template <typename Judge>
-ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, const Bytes& request, size_t length,
-                         bool retryRefusal, Judge judge) {
+ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, const Bytes& request, bool retryRefusal,
+                         Judge judge) {
     ExchangeOutcome outcome;
     const int timeoutMs = settings.pace == LinePace::Network ? kNetworkTimeoutMs : ResponseTimeoutMs(settings.baudRate);
+    FrameCollector collector;
+    SetLineRate(collector, settings.baudRate);
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
         line.Discard();  // late bytes of an earlier try would be taken for this answer
         bool lost = false;
-        std::optional<Bytes> frame;
+        std::optional<CollectedFrame> frame;
+        const long long sentAt = line.NowMs();
+        AwaitAnswer(collector, request, MicrosOfMs(sentAt));
         if (line.Send(request))
-            frame = ReceiveFrame(line, length, timeoutMs, settings, lost);
+            frame = ReceiveFrame(line, collector, sentAt, timeoutMs, settings, lost);
         else
             lost = true;
         if (lost) {
@@ -101,15 +116,16 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
             ++outcome.counts.unanswered;
             continue;
         }
-        switch (judge(*frame)) {
+        const TryResult result = frame->end == FrameEnd::Whole ? judge(frame->bytes) : TryResult::Damaged;
+        switch (result) {
             case TryResult::Good:
                 outcome.status = ExitStatus::Done;
-                outcome.frame = std::move(*frame);
+                outcome.frame = std::move(frame->bytes);
                 return outcome;
             case TryResult::Exception:
                 ++outcome.counts.refused;
-                outcome.exceptionCode = (*frame)[2];
-                outcome.frame = std::move(*frame);
+                outcome.exceptionCode = frame->bytes[2];
+                outcome.frame = std::move(frame->bytes);
                 if (!retryRefusal) attempt = settings.retries;
                 break;
             case TryResult::Damaged:
@@ -141,7 +157,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
 ExchangeOutcome ReadRegisters(SerialLine& line, const ExchangeSettings& settings) {
     LinkState link;
     BuildReadRequest(link, settings.slaveAddress);
-    return Exchange(line, settings, *link.requestFrame, static_cast<size_t>(kReplyLength), true,
+    return Exchange(line, settings, *link.requestFrame, true,
                     [&](const Bytes& frame) { return JudgeRead(frame, settings.slaveAddress); });
 }
 
@@ -149,8 +165,7 @@ ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings
     LinkState link;
     BuildWriteRequest(link, settings.slaveAddress, registerAddress, value);
     const Bytes request = *link.requestFrame;
-    return Exchange(line, settings, request, kEchoLength, false,
-                    [&](const Bytes& frame) { return JudgeWrite(frame, request); });
+    return Exchange(line, settings, request, false, [&](const Bytes& frame) { return JudgeWrite(frame, request); });
 }
 
 WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value) {

@@ -6,7 +6,9 @@
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
 #include "control/connection.h"
+#include "control/frame_collector.h"
 #include "control/remembered_settings.h"
+#include "control/write_rules.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "interfaces/serial_port.h"
@@ -15,8 +17,6 @@ namespace {
 
 // Register 0000H holds the meter's own slave address.
 constexpr int kSlaveAddressRegister = 0;
-// 0 is the broadcast address, from which no reply ever comes.
-constexpr long long kLowestSlaveAddress = 1;
 // Lets the meter's answer to the write begin before the table is read back.
 constexpr int kReadBackDelayMs = 100;
 
@@ -26,8 +26,7 @@ void OnEditBegin(Host& host, int item) {
     host.link.titleBeforeEdit = host.window.RowTitle(control::kRegisterList, item);
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.link.receivePaused = 1;
-    host.link.frameReady = 0;
-    host.link.byteCount = 0;
+    StopAwaiting(host.session.collector);
 }
 
 void OnEditEnd(Host& host, int item) {
@@ -55,14 +54,9 @@ void ApplyPendingWrite(Host& host) {
     // would all put a value on the meter that nobody typed.
     const std::string title = window.RowTitle(control::kRegisterList, link.editedRow);
     if (title.find_first_not_of(" \t") == std::string::npos || title == link.titleBeforeEdit) return;
-    const std::optional<long long> typed = IntegerOfText(title);
-    if (!typed) return;
-    long long value = *typed;
-    const long long maximum = NumberOfText(link.maxTable.at(static_cast<std::size_t>(link.editedRow)));
-    if (value > maximum) value = maximum;
-    const long long minimum = link.editedRow == kSlaveAddressRegister ? kLowestSlaveAddress : 0;
-    if (value < minimum) value = minimum;
-    link.writeValue = static_cast<int>(value);
+    const std::optional<int> value = WriteValueOf(link.editedRow, title, link.maxTable);
+    if (!value) return;
+    link.writeValue = *value;
 
     const int slaveAddress = static_cast<int>(NumberOfText(window.CurrentText(control::kDeviceId)));
     BuildWriteRequest(link, slaveAddress, link.editedRow, link.writeValue);
@@ -73,7 +67,8 @@ void ApplyPendingWrite(Host& host) {
         window.SetSelectedIndex(control::kDeviceId, link.writeValue - 1);  // "1" is index 0
         SaveDeviceId(host);
     }
-    window.SetColour(control::kLamp, LampRed);
+    AwaitAnswer(host.session.collector, *link.requestFrame, NowMicros(host));
+    ShowLamp(host, LampState::Waiting);
     StartResponseTimer(host);
     ShowLampState(host);
 }

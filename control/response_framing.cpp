@@ -1,42 +1,51 @@
 #include "control/response_framing.h"
 
-#include <charconv>
-#include <string_view>
+#include <algorithm>
 
+#include "control/connection.h"
+#include "control/frame_decoding.h"
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
-#include "control/connection.h"
-#include "link/number_texts.h"
-#include "link/request_frames.h"
-#include "control/frame_decoding.h"
+#include "link/response_timeout.h"
+
+namespace {
+
+int CeilMs(Micros t) { return static_cast<int>((t.count() + 999) / 1000); }
+
+// An answer has begun (its first byte) or has an answer's length without
+// being whole: from now on the line's silence ends the wait, and the
+// response timer is set for when it could. Once per answer, not per byte.
+void WatchSilence(Host& host, Micros now) {
+    const FrameCollector& collector = host.session.collector;
+    if (!collector.awaited || host.link.responsePending == 0) return;
+    const std::size_t got = collector.bytes.size();
+    if (got != 1 && got != collector.awaited->length) return;
+    const std::optional<Micros> due = SilenceDue(collector);
+    if (!due) return;
+    // The rest of the answer takes its time on the wire before silence can count.
+    const long long restMs = got == 1 ? WireMs(collector.awaited->length - 1, host.link.lineBaud) : 0;
+    host.window.SetTimerPeriod(control::kResponseTimer, std::max(1, CeilMs(*due - now) + static_cast<int>(restMs)));
+}
+
+}  // namespace
 
 void OnByteReceived(Host& host, int value) {
-    LinkState& link = host.link;
-    Window& window = host.window;
-    // The byte's decimal text and its comma, made on the stack: 105 times a reply.
-    char text[24];
-    char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-    const bool wasGreen = window.Colour(control::kLamp) == LampGreen;
-    if (!wasGreen) window.SetColour(control::kLamp, LampGreen);
+    const bool wasReady = host.session.lamp == LampState::Ready;
+    if (!wasReady) ShowLamp(host, LampState::Ready);
     NoteAnswer(host);
-    if (link.receivePaused == 0) {
-        link.byteCount += 1;
-        if (link.byteCount < kReplyLength) {
-            *end++ = ',';
-        } else {
-            link.frameReady = 1;
-            link.byteCount = 0;
-        }
-        window.AppendContent(control::kReceiveBuffer, std::string_view(text, static_cast<size_t>(end - text)));
+    if (Collecting(host)) {
+        const Micros now = NowMicros(host);
+        host.session.completed = CollectByte(host.session.collector, static_cast<std::uint8_t>(value), now);
+        if (!host.session.completed) WatchSilence(host, now);
     }
-    if (link.frameReady == 1) {
-        const int rejectedBefore = link.rejectedReplies;
+    if (host.session.completed) {
+        const int rejectedBefore = host.link.rejectedReplies;
         DecodeFrame(host);
-        if (link.rejectedReplies != rejectedBefore) {
+        if (host.link.rejectedReplies != rejectedBefore) {
             ShowLampState(host);
             return;
         }
     }
     // The tooltip only changes with the lamp; keep the per-byte path cheap.
-    if (!wasGreen) ShowLampState(host);
+    if (!wasReady) ShowLampState(host);
 }

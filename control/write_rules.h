@@ -1,6 +1,6 @@
 #pragma once
-// What the console program's write command takes from its command line: the
-// same rules as an edit in the window.
+// What a write puts on the meter, for an edit in the window and the console
+// program's write command alike.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -16,8 +16,6 @@ struct LinkState {
     int editedRow = 0;                  // row (= register address) whose edit ended last
     std::optional<Bytes> requestFrame;  // last request built; none before the first
     Bytes crcInput;                     // bytes 0-5 of requestFrame
-    int byteCount = 0;                  // bytes collected since the last frame boundary
-    int frameReady = 0;                 // 1 only inside the event that completed a reply
 
     // The register map, indexed by register address.
     std::vector<std::string> maxTable;

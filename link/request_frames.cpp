@@ -59,3 +59,10 @@ void BuildWriteRequest(LinkState& link, int slaveAddress, int registerAddress, i
     std::copy(frame.begin(), frame.begin() + 6, link.crcInput.begin());
     PutChecksum(link);
 }
+
+bool ChecksumHolds(std::span<const std::uint8_t> frame) {
+    const size_t n = frame.size();
+    if (n < 4) return false;
+    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(frame.first(n - 2)));
+    return frame[n - 2] == (crc & 0xFF) && frame[n - 1] == (crc >> 8);  // sent low byte first
+}

@@ -10,6 +10,8 @@ inline constexpr int kReplyLength = 105;
 
 // CRC-16/MODBUS of all bytes; -1 for no bytes.
 std::int32_t ModbusCrc16(std::span<const std::uint8_t> data);
+// A frame of at least 4 bytes whose last two are the checksum of the rest, low byte first.
+bool ChecksumHolds(std::span<const std::uint8_t> frame);
 // Read holding registers 0000H-0031H (function 3) into link.requestFrame.
 void BuildReadRequest(LinkState& link, int slaveAddress);
 // Write single register (function 6) into link.requestFrame; value 0-65535.

@@ -44,12 +44,6 @@ int Get2(std::span<const std::uint8_t> frame, int offset) {
 // Register a's high byte is at 3 + 2a: after address, function and byte count.
 int RegisterAt(std::span<const std::uint8_t> frame, int a) { return Get2(frame, 3 + 2 * a); }
 
-bool ChecksumMatches(std::span<const std::uint8_t> frame) {
-    const size_t n = frame.size();
-    const std::int32_t crc = ModbusCrc16(frame.first(n - 2));
-    return crc == frame[n - 2] + 256 * frame[n - 1];  // sent low byte first
-}
-
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // A row's texts are put together on the stack and each of its strings made
@@ -267,7 +261,7 @@ std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> 
 }  // namespace
 
 ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress) {
-    if (frame.size() < static_cast<size_t>(kExceptionLength) || !ChecksumMatches(frame)) return ReplyVerdict::Damaged;
+    if (frame.size() < static_cast<size_t>(kExceptionLength) || !ChecksumHolds(frame)) return ReplyVerdict::Damaged;
     if (frame.size() == static_cast<size_t>(kExceptionLength) && frame[1] == (kReadFunction | kExceptionBit)) {
         return frame[0] == slaveAddress ? ReplyVerdict::Exception : ReplyVerdict::ForeignAddress;
     }

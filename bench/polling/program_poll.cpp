@@ -141,8 +141,8 @@ public:
     // Stops the polls and lets the answer to the last one come in (1 s at most).
     void Finish() {
         Press(control::kAutoRefreshBox);
-        const LinkState& link = Link();
-        RunUntil([&] { return program_.window().Colour(control::kLamp) == LampGreen && link.byteCount == 0; }, 1000);
+        const MeterSession& session = program_.host().session;
+        RunUntil([&] { return session.lamp == LampState::Ready && session.collector.bytes.empty(); }, 1000);
     }
 
     bool LineLost() const { return lineLost_; }
@@ -174,8 +174,9 @@ private:
     void AfterByte() {
         lastByte_ = Clock::now();
         const LinkState& link = Link();
-        // A collected byte leaves the count at 0 only when it completed a reply.
-        if (link.receivePaused == 0 && link.byteCount == 0 && link.rejectedReplies == rejectedSeen_) {
+        // A reply shown moves the time of the last good one.
+        if (link.lastGoodReply != lastGoodSeen_) {
+            lastGoodSeen_ = link.lastGoodReply;
             ++decoded_;
             if (trace_) CheckShownTable();
         }
@@ -223,6 +224,7 @@ private:
     long reconnects_ = 0;
     long ignoredBefore_ = 0;
     int rejectedSeen_ = 0;
+    std::optional<TimePoint> lastGoodSeen_;
     int wrong_ = 0;
     bool lineLost_ = false;
 };

@@ -1,9 +1,11 @@
 // window_reply_bench: the cost of one reply in the real window. Each reply's
 // 105 bytes go through the serial port's byte event into the program's
-// handler, which rebuilds the 50 rows; then the list view takes the changes
-// and repaints (offscreen). Prints the median, 90th percentile and maximum
-// per reply, and the medians of the two parts: the bytes through the
-// handler, and the view catching up.
+// handler as a line hands them over, a few at a wake-up with the event loop
+// run between (so that work done per wake-up counts); the last rebuilds the
+// 50 rows, then the list view takes the changes and repaints (offscreen).
+// Prints the median, 90th percentile and maximum per reply, and the medians
+// of the two parts: the bytes through the handler and the wake-ups, and the
+// view catching up.
 //
 //   QT_QPA_PLATFORM=offscreen window_reply_bench [REPLIES]
 #include <QApplication>
@@ -84,7 +86,13 @@ int main(int argc, char** argv) {
         const int paintsBefore = counter.paints;
         program.host().link.awaitedAddress = 1;  // the read request this reply answers is out
         const Clock::time_point start = Clock::now();
-        for (const std::uint8_t byte : frame) emit program.port().byteReceived(byte);
+        // At 115200 bit/s a serial adapter hands over about 16 bytes a wake-up.
+        constexpr size_t kBytesPerWakeUp = 16;
+        for (size_t at = 0; at < frame.size(); at += kBytesPerWakeUp) {
+            if (at > 0) QCoreApplication::processEvents();
+            const size_t end = std::min(frame.size(), at + kBytesPerWakeUp);
+            for (size_t k = at; k < end; ++k) emit program.port().byteReceived(frame[k]);
+        }
         const Clock::time_point handled = Clock::now();
         // The view hears of the new rows from the event loop, and repaints from there too.
         for (int round = 0; round < 10 && counter.paints == paintsBefore; ++round) QCoreApplication::processEvents();

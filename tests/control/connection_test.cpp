@@ -133,7 +133,7 @@ TEST_F(ConnectionTest, AWholeReplyLetsTheNextOneGo) {
     EXPECT_EQ(Lamp(), LampRed);
 }
 
-TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilItsTimeIsUp) {
+TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilTheLineFallsSilent) {
     Connect(t);
 
     SendReadRequest(host);
@@ -142,6 +142,8 @@ TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilItsTimeIsUp) {
     SendReadRequest(host);
     EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
 
+    const TimePoint silent = host.now() + kByteTimeout;
+    host.now = [silent] { return silent; };
     OnResponseTimeout(host);
     SendReadRequest(host);
     EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1, kReadRequestAddress1));
@@ -149,17 +151,14 @@ TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilItsTimeIsUp) {
 }
 
 TEST_F(ConnectionTest, ReadWhileDisconnectedSendsNothingButStartsAFreshFrame) {
-    window.SetContent(control::kReceiveBuffer, "5,6,");
-    t.link().byteCount = 2;
+    Deliver(host, {5, 6});
     t.link().receivePaused = 1;
 
     SendReadRequest(host);
 
     EXPECT_THAT(port.sent, IsEmpty());
-    EXPECT_EQ(window.Content(control::kReceiveBuffer), "");
-    EXPECT_EQ(t.link().byteCount, 0);
+    EXPECT_TRUE(t.host.session.collector.bytes.empty());
     EXPECT_EQ(t.link().receivePaused, 0);
-    EXPECT_EQ(t.link().frameReady, 0);
     EXPECT_EQ(Lamp(), LampRed);
 }
 
@@ -169,11 +168,11 @@ TEST_F(ConnectionTest, ReadDuringAReplyWaitsForTheReplyToComplete) {
     SendReadRequest(host);
     const Bytes reply = ReadReply(Registers{});
     Deliver(host, Bytes(reply.begin(), reply.begin() + 40));
-    ASSERT_EQ(t.link().byteCount, 40);
+    ASSERT_EQ(t.host.session.collector.bytes.size(), 40u);
 
     SendReadRequest(host);
     EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
-    EXPECT_EQ(t.link().byteCount, 40);
+    EXPECT_EQ(t.host.session.collector.bytes.size(), 40u);
 
     Deliver(host, Bytes(reply.begin() + 40, reply.end()));
     EXPECT_EQ(window.rows.size(), 50u);
@@ -230,23 +229,19 @@ const std::vector<LampSituation>& LampSituations() {
     return situations;
 }
 
-TEST(TextCommands, ModeSwitchGoesOutOnlyOnAGreenLampAndKeepsTheBuffer) {
+TEST(TextCommands, ModeSwitchGoesOutOnlyOnAGreenLampAndAwaitsNoFrame) {
     for (const LampSituation& situation : LampSituations()) {
         SCOPED_TRACE(situation.name);
         TestHost t;
         situation.reach(t);
         t.port.sent.clear();
-        t.window.SetContent(control::kReceiveBuffer, "7,8,");
-        t.link().byteCount = 2;
         t.link().receivePaused = 1;
 
         OnModeSwitchClicked(t.host);
 
         EXPECT_EQ(t.port.sent, situation.green ? std::vector<Bytes>{kModeSwitch} : std::vector<Bytes>{});
-        EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "7,8,");
         EXPECT_EQ(t.link().receivePaused, 1);
-        EXPECT_EQ(t.link().byteCount, 0);
-        EXPECT_EQ(t.link().frameReady, 0);
+        EXPECT_FALSE(t.host.session.collector.awaited);
         EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     }
 }

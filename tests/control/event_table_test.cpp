@@ -65,9 +65,8 @@ TEST(EventTable, RunEventHandsTheValueToHandlersThatTakeOne) {
     OnConnectClicked(t.host);
     const EventBinding* byte = FindEvent(kEventTable, control::kSerialPort, EventKind::ByteReceived);
     ASSERT_NE(byte, nullptr);
-    t.window.SetContent(control::kReceiveBuffer, "");
     RunEvent(*byte, t.host, 0xAB);
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "171,");
+    EXPECT_EQ(t.host.session.collector.bytes, Bytes{0xAB});
     EXPECT_EQ(FindEvent(kEventTable, control::kLamp, EventKind::Click), nullptr);
     EXPECT_EQ(FindEvent(kEventTable, control::kSerialPort, EventKind::Click), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "interfaces/control_names.h"
 #include "link/number_texts.h"
 #include "tests/fakes/user_actions.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {
     Deliver(t.host, ReadReply(Counting(0), 2));
     EXPECT_TRUE(t.window.rows.empty());
     EXPECT_EQ(t.link().rejectedReplies, 1);
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
 }
 
 TEST_F(Requested, OnlyOneReplyIsShownPerRequest) {
@@ -87,21 +87,25 @@ TEST(DecodeFrame, AnAddressChangedWhileTheAnswerIsOnItsWayDoesNotRelabelIt) {
     EXPECT_EQ(t.window.rows.size(), 50u) << "the answer to the request that went out is still shown";
 }
 
-TEST_F(Requested, AShortBufferIsDroppedQuietly) {
-    t.window.SetContent(control::kReceiveBuffer, "1,3,100,");
-    t.link().frameReady = 1;
-    DecodeFrame(t.host);
-    EXPECT_TRUE(t.window.rows.empty());
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
-    EXPECT_EQ(t.link().frameReady, 0);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
-}
-
-TEST_F(Requested, ExtraPiecesAfterAValidReplyAreIgnored) {
-    std::string buffer;
-    for (std::uint8_t b : ReadReply(Registers{})) buffer += DecimalText(b) + ",";
-    buffer += "7";
-    t.window.SetContent(control::kReceiveBuffer, buffer);
-    DecodeFrame(t.host);
-    EXPECT_EQ(t.window.rows.size(), 50u);
+TEST_F(Requested, AFrameThatEndedBrokenIsCountedAndAWritesEchoIsNot) {
+    const struct {
+        const char* what;
+        CollectedFrame frame;
+        int rejected;
+    } cases[] = {
+        {"cut short", {FrameEnd::CutShort, {1, 3, 100}, kReadRequestAddress1}, 1},
+        {"damaged", {FrameEnd::Damaged, Bytes(105, 0x11), kReadRequestAddress1}, 1},
+        {"a write's echo", {FrameEnd::Whole, kWrite100ToRegister4, kWrite100ToRegister4}, 0},
+    };
+    for (const auto& c : cases) {
+        TestHost t;
+        Connect(t);
+        SendReadRequest(t.host);
+        t.host.session.completed = c.frame;
+        DecodeFrame(t.host);
+        EXPECT_TRUE(t.window.rows.empty()) << c.what;
+        EXPECT_FALSE(t.host.session.completed) << c.what;
+        EXPECT_EQ(t.link().rejectedReplies, c.rejected) << c.what;
+        EXPECT_EQ(t.link().responsePending, 0) << c.what;
+    }
 }

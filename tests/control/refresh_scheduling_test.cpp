@@ -96,11 +96,9 @@ TEST_F(AutoRefreshTest, EachTickIsAReadRequestBehindTheLampGate) {
     Connect(t);
 
     OnAutoRefreshTimer(t.host);
-    t.window.SetContent(control::kReceiveBuffer, "9,");
     OnAutoRefreshTimer(t.host);
 
     EXPECT_THAT(t.port.sent, ElementsAre(kReadRequestAddress1));
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
 }
 
@@ -130,7 +128,7 @@ protected:
 };
 
 TEST_F(ReadBackTest, AnAnswerBeforeTheTimerLetsOneReadOutAndNoneAfterTheDelay) {
-    Deliver(t.host, {0x01, 0x06, 0x00, 0x04});  // the meter's echo has begun
+    Deliver(t.host, kWrite100ToRegister4);  // the meter's echo
     struct {
         std::vector<Bytes> sent;
         int postEditPeriod = -1;
@@ -176,7 +174,7 @@ TEST_F(ReadBackTest, NoAnswerYetPostponesTheReadBackUntilTheWritesTimeIsUp) {
 TEST_F(ReadBackTest, AutoRefreshStaysOffWhenTheBoxWasUncheckedMeanwhile) {
     t.window.SetChecked(control::kAutoRefreshBox, false);
     OnAutoRefreshClicked(t.host);
-    Deliver(t.host, {0x01});
+    Deliver(t.host, kWrite100ToRegister4);
 
     OnPostEditTimer(t.host);
 

@@ -66,8 +66,7 @@ TEST_F(EditingTest, EditPausesReceptionThenFocusWritesTheTypedValueAndArmsTheRea
     // Its answer now turns the lamp green but is not collected.
     Deliver(host, {0x01, 0x03, 0x64, 0x00, 0x01});
     EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
-    EXPECT_EQ(t.link().byteCount, 0);
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");
+    EXPECT_TRUE(t.host.session.collector.bytes.empty());
 
     t.window.rows[4][0] = "100";
     OnEditEnd(host, 4);
@@ -84,16 +83,31 @@ TEST_F(EditingTest, EditPausesReceptionThenFocusWritesTheTypedValueAndArmsTheRea
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 0);
 }
 
-TEST_F(EditingTest, BeginningAnEditRestartsTheFrameCountButKeepsTheBuffer) {
+TEST_F(EditingTest, BeginningAnEditDropsWhatWasGathered) {
     SendReadRequest(host);
     Deliver(host, {0x01, 0x03, 0x64});
-    ASSERT_EQ(t.link().byteCount, 3);
+    ASSERT_EQ(t.host.session.collector.bytes.size(), 3u);
 
     OnEditBegin(host, 7);
 
-    EXPECT_EQ(t.link().byteCount, 0);
-    EXPECT_EQ(t.link().frameReady, 0);
-    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "1,3,100,");
+    EXPECT_TRUE(t.host.session.collector.bytes.empty());
+    EXPECT_FALSE(t.host.session.collector.awaited);
+}
+
+TEST_F(EditingTest, TheWritesEchoEndsItsWaitAndTheReadBackGoesOut) {
+    OnEditBegin(host, 4);
+    t.window.rows[4][0] = "100";
+    OnEditEnd(host, 4);
+    OnListFocus(host);
+    ASSERT_THAT(Sent(), ElementsAre(kWrite100ToRegister4));
+    OnPostEditTimer(host);
+    EXPECT_THAT(Sent(), ElementsAre(kWrite100ToRegister4)) << "the echo is still to come";
+    Deliver(host, kWrite100ToRegister4);
+    EXPECT_EQ(t.link().responsePending, 0);
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 0);
+    EXPECT_EQ(t.link().rejectedReplies, 0);
+    OnPostEditTimer(host);
+    EXPECT_THAT(Sent(), ElementsAre(kWrite100ToRegister4, kReadRequestAddress1));
 }
 
 TEST_F(EditingTest, ConfirmingWithoutAChangeWritesNothing) {
@@ -224,7 +238,7 @@ TEST_F(EditingTest, NewAddressIsWrittenToTheOldOneAndReadBackFromTheNewOne) {
     EditAndLeave(0, "7");
     EXPECT_THAT(Sent(), ElementsAre(Bytes{0x01, 0x06, 0x00, 0x00, 0x00, 0x07, 0xC8, 0x08}));
 
-    Deliver(host, {0x07});  // the meter answers from its new address
+    Deliver(host, Sent().back());  // the meter echoes the write
     OnPostEditTimer(host);
 
     EXPECT_EQ(Sent().back(), kReadRequestAddress7);

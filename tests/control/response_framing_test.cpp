@@ -4,6 +4,8 @@
 
 #include "interfaces/control_names.h"
 #include "control/connection.h"
+#include "control/register_editing.h"
+#include "control/frame_collector.h"
 #include "link/request_frames.h"
 #include "tests/fakes/test_host.h"
 #include "tests/support/frames.h"
@@ -28,49 +30,32 @@ protected:
     TestHost t;
     Bytes reply = ReadReply(Counting());
 
-    std::string Buffer() const { return t.window.Content(control::kReceiveBuffer); }
     std::string Title(int row) const { return t.window.rows.at(static_cast<size_t>(row))[0]; }
     void Give(const Bytes& bytes) { Deliver(t.host, bytes); }
 };
 
 }  // namespace
 
-TEST_F(Framing, TheHundredAndFifthByteCompletesAndDecodesTheReply) {
+TEST_F(Framing, TheLastByteOfTheReplyDecodesIt) {
     Give(Bytes(reply.begin(), reply.end() - 1));
-    EXPECT_EQ(t.link().byteCount, 104);
-    ASSERT_FALSE(Buffer().empty());
-    EXPECT_EQ(Buffer().back(), ',');
+    EXPECT_EQ(t.host.session.collector.bytes.size(), 104u);
     EXPECT_TRUE(t.window.rows.empty());
 
     Give({reply.back()});
     EXPECT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(Title(1), "00003");
     EXPECT_EQ(Title(49), "00147");
-    EXPECT_EQ(Buffer(), "");
-    EXPECT_EQ(t.link().byteCount, 0);
-    EXPECT_EQ(t.link().frameReady, 0);
+    EXPECT_TRUE(t.host.session.collector.bytes.empty());
+    EXPECT_FALSE(t.host.session.completed);
     EXPECT_EQ(t.link().rejectedReplies, 0);
-}
-
-TEST_F(Framing, BytesAreKeptAsDecimalTextsJoinedByCommas) {
-    Give({0, 255, 7});
-    EXPECT_EQ(Buffer(), "0,255,7,");
-    EXPECT_EQ(t.link().byteCount, 3);
+    EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");  // the hidden box is no working buffer
 }
 
 TEST_F(Framing, EveryByteTurnsTheLampGreen) {
-    t.window.SetColour(control::kLamp, LampRed);
+    ShowLamp(t.host, LampState::Waiting);
     Give({0x01});
     EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
-}
-
-TEST_F(Framing, ByteAfterAReplyStartsTheNextCount) {
-    Bytes stream = reply;
-    stream.push_back(0x01);
-    Give(stream);
-    EXPECT_EQ(t.window.rows.size(), 50u);
-    EXPECT_EQ(Buffer(), "1,");
-    EXPECT_EQ(t.link().byteCount, 1);
+    EXPECT_EQ(t.host.session.lamp, LampState::Ready);
 }
 
 TEST_F(Framing, OfTwoRepliesBackToBackOnlyTheAnswerToTheRequestIsShown) {
@@ -82,7 +67,6 @@ TEST_F(Framing, OfTwoRepliesBackToBackOnlyTheAnswerToTheRequestIsShown) {
     EXPECT_EQ(Title(10), "00030");
     EXPECT_EQ(t.link().rejectedReplies, 1);
     EXPECT_EQ(t.window.rows.size(), 50u);
-    EXPECT_EQ(Buffer(), "");
 }
 
 TEST_F(Framing, AReplyArrivingInPiecesIsOneFrame) {
@@ -92,38 +76,87 @@ TEST_F(Framing, AReplyArrivingInPiecesIsOneFrame) {
     EXPECT_EQ(t.link().rejectedReplies, 0);
 }
 
-TEST_F(Framing, WhilePausedBytesOnlyTurnTheLampGreen) {
-    Give({9, 9});
-    t.link().receivePaused = 1;
-    for (std::uint8_t b : kWrite100ToRegister4) {  // the meter echoes a write as its answer
-        t.window.SetColour(control::kLamp, LampRed);
-        OnByteReceived(t.host, b);
-        EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
-    }
-    EXPECT_EQ(Buffer(), "9,9,");
-    EXPECT_EQ(t.link().byteCount, 2);
-    EXPECT_EQ(t.link().frameReady, 0);
-}
-
-TEST_F(Framing, StaleEntriesLeftInFrontSpoilTheNextReply) {
-    Give({1, 2, 3});
-    t.link().byteCount = 0;  // as the mode switch leaves it: count reset, entries kept
-    Give(reply);
-    // The first 105 pieces are the 3 stale bytes and 102 of the reply: not a valid answer.
-    EXPECT_TRUE(t.window.rows.empty());
-    EXPECT_EQ(t.link().rejectedReplies, 1);
-    EXPECT_EQ(Buffer(), "");
-}
-
-TEST_F(Framing, AReadRequestDiscardsAnUnfinishedReply) {
-    Give(kIllegalAddressException);
-    EXPECT_EQ(t.link().byteCount, 5);
-    OnResponseTimeout(t.host);  // the rest never comes
-    SendReadRequest(t.host);
-    EXPECT_EQ(Buffer(), "");
+TEST_F(Framing, StrayBytesBeforeTheReplyAreSkipped) {
+    const Bytes tail(reply.end() - 17, reply.end());  // the end of a copy nobody asked for
+    Give(tail);
     Give(reply);
     EXPECT_EQ(t.window.rows.size(), 50u);
-    EXPECT_EQ(t.link().rejectedReplies, 1);  // the exception reply, dropped unfinished
+    EXPECT_EQ(Title(1), "00003");
+    EXPECT_EQ(t.link().rejectedReplies, 0);
+}
+
+TEST_F(Framing, WhilePausedBytesOnlyTurnTheLampGreen) {
+    Give({9, 9});
+    OnEditBegin(t.host, 0);
+    for (std::uint8_t b : reply) {
+        ShowLamp(t.host, LampState::Waiting);
+        Give({b});
+        EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
+    }
+    EXPECT_TRUE(t.host.session.collector.bytes.empty());
+    EXPECT_TRUE(t.window.rows.empty());
+}
+
+TEST_F(Framing, AnExceptionEndsTheWaitAtOnceAndTheNextRequestGoesOut) {
+    Give(kIllegalAddressException);
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.link().responsePending, 0);
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 0);
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.port.sent.size(), 2u);
+    Give(reply);
+    EXPECT_EQ(t.window.rows.size(), 50u);
+}
+
+TEST_F(Framing, AReplyThatStopsMidFrameEndsAfterTheByteTimeoutOfSilence) {
+    TimePoint clock = std::chrono::system_clock::from_time_t(1'700'000'000);
+    t.host.now = [&clock] { return clock; };
+    SendReadRequest(t.host);  // the fixture's request is still out: this one waits for it
+    ASSERT_EQ(t.port.sent.size(), 1u);
+    OnResponseTimeout(t.host);
+    SendReadRequest(t.host);
+    ASSERT_EQ(t.port.sent.size(), 2u);
+    clock += std::chrono::milliseconds(20);
+    Give(Bytes(reply.begin(), reply.begin() + 52));
+    // From the first byte the response timer waits for the rest of the reply
+    // (104 bytes, 108 ms at 9600 bit/s) and then the byte timeout.
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 108 + 500);
+    const TimePoint lastByte = t.host.now() - std::chrono::microseconds(FrameGap(t.host.session.collector));
+    t.host.now = [&clock] { return clock; };
+    clock = lastByte + std::chrono::milliseconds(300);
+    OnResponseTimeout(t.host);  // too early: still waiting
+    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 201);
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.port.sent.size(), 2u);  // the cut reply still holds the line
+    clock = lastByte + std::chrono::milliseconds(500);
+    OnResponseTimeout(t.host);
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.link().unansweredRequests, 0);  // it was an answer, if a broken one
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.port.sent.size(), 3u);
+}
+
+TEST_F(Framing, ADamagedReplyFreesTheLineOnceItIsFollowedByTheFrameGap) {
+    Bytes damaged = reply;
+    damaged[50] ^= 0x01;
+    TimePoint clock = std::chrono::system_clock::from_time_t(1'700'000'000);
+    OnResponseTimeout(t.host);
+    t.host.now = [&clock] { return clock; };
+    SendReadRequest(t.host);
+    ASSERT_EQ(t.port.sent.size(), 2u);
+    clock += std::chrono::milliseconds(20);
+    Give(damaged);
+    const TimePoint afterGap = t.host.now();
+    t.host.now = [&clock] { return clock; };
+    clock = afterGap - std::chrono::microseconds(1);
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.port.sent.size(), 2u);  // not yet quiet
+    EXPECT_EQ(t.link().rejectedReplies, 0);
+    clock = afterGap;
+    SendReadRequest(t.host);
+    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.port.sent.size(), 3u);
 }
 
 struct Damage {
@@ -142,11 +175,9 @@ TEST_P(RejectedReply, LeavesTheTableAsItWasAndIsCounted) {
     damaged[GetParam().offset] = GetParam().value;
     Give(damaged);
     EXPECT_EQ(t.window.rows, before);
+    SendReadRequest(t.host);  // the line has been quiet since: the damaged reply is over
     EXPECT_EQ(t.link().rejectedReplies, 1);
-    EXPECT_EQ(Buffer(), "");
-    EXPECT_EQ(t.link().frameReady, 0);
-    EXPECT_EQ(t.link().byteCount, 0);
-    SendReadRequest(t.host);
+    EXPECT_EQ(t.port.sent.size(), 3u);
     Give(ReadReply(Registers{}));
     EXPECT_EQ(Title(1), "00000");
 }
@@ -170,6 +201,7 @@ TEST_F(Framing, AFunctionOrCountChangeWithAMatchingChecksumIsStillRejected) {
     foreign.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     foreign.push_back(static_cast<std::uint8_t>(crc >> 8));
     Give(foreign);
+    SendReadRequest(t.host);
     EXPECT_TRUE(t.window.rows.empty());
     EXPECT_EQ(t.link().rejectedReplies, 1);
 }

@@ -33,13 +33,11 @@ TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {
 
 TEST(Startup, GlobalsStartEmptyAndAreReleasedAtTheEnd) {
     LinkState link;
-    link.byteCount = 7;
     link.requestFrame = Bytes{1, 2};
     InitGlobals(link);
     EXPECT_FALSE(link.requestFrame.has_value());
     EXPECT_TRUE(link.crcInput.empty());
     EXPECT_TRUE(link.maxTable.empty());
-    EXPECT_EQ(link.byteCount, 0);
     link.maxTable = {"50"};
     FreeGlobals(link);
     EXPECT_TRUE(link.maxTable.empty());

@@ -44,6 +44,10 @@ TEST(WriteValueOf, ClampsToTheMapsMaximumAndZeroAndKeepsTheAddressAtLeastOne) {
     for (const Case& c : {
              Case{0x09, "1200", 1200},
              Case{0x09, "70000", 10000},
+             Case{0x09, "10000", 10000},  // the maximum itself
+             Case{0x09, "10001", 10000},  // one past it
+             Case{0x05, "1251", 1250},
+             Case{0x00, "51", 50},
              Case{0x03, "70000", 65535},
              Case{0x09, "-5", 0},
              Case{0x05, "2000", 1250},  // temperature register, maximum 1250

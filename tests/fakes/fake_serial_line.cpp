@@ -11,6 +11,7 @@ constexpr long long kByteMs = 1;
 bool FakeSerialLine::Send(std::span<const std::uint8_t> bytes) {
     if (lost) return false;
     sent.emplace_back(bytes.begin(), bytes.end());
+    now += kByteMs * static_cast<long long>(bytes.size());  // the request's own time on the wire
     if (!answers.empty()) {
         pending.insert(pending.end(), answers.front().begin(), answers.front().end());
         answers.pop_front();

@@ -1,9 +1,9 @@
 #pragma once
 // In-memory blocking line with a meter scripted by the test: each request
 // sent takes the next answer from `answers` (none left: silence). Time passes
-// only while Receive waits (the whole timeout when nothing is pending) and
-// while the caller rests. With `chunk` set, bytes arrive one a millisecond: a
-// Receive hands out `chunk` of them, plus one for each millisecond rested.
+// only while a request goes out (a millisecond a byte), while Receive waits
+// (the whole timeout when nothing is pending) and while the caller rests. With `chunk` set, bytes arrive one a
+// millisecond: a Receive hands out `chunk` of them, plus one for each millisecond rested.
 #include <cstdint>
 #include <deque>
 #include <vector>

@@ -1,5 +1,10 @@
 #include "tests/fakes/fake_serial_port.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "control/frame_collector.h"
+
 #include "link/number_texts.h"
 #include "control/response_framing.h"
 #include "tests/fakes/gbk.h"
@@ -29,5 +34,21 @@ std::string FakeSerialPort::DeviceName() const {
 }
 
 void Deliver(Host& host, const Bytes& bytes) {
-    for (std::uint8_t b : bytes) OnByteReceived(host, b);
+    if (bytes.empty()) return;
+    const FrameCollector& collector = host.session.collector;
+    const TimePoint start = host.now();
+    // The first byte comes after the request that is out.
+    TimePoint at = start;
+    if (collector.awaited) {
+        at = std::max(at, TimePoint(std::chrono::duration_cast<TimePoint::duration>(collector.awaited->sentAt)));
+    }
+    const std::function<TimePoint()> clock = host.now;
+    for (std::uint8_t b : bytes) {
+        host.now = [at] { return at; };
+        OnByteReceived(host, b);
+        at += collector.charTime;
+    }
+    // The host's clock goes on from the last byte and the silence after it.
+    const auto ahead = at - collector.charTime + FrameGap(collector) - start;
+    host.now = [clock, ahead] { return clock() + ahead; };
 }

@@ -30,5 +30,8 @@ public:
     std::vector<Bytes> sent;  // every Send and SendText (as GBK bytes) while open, in order
 };
 
-// Hands each byte to OnByteReceived, as the real port does.
+// Hands each byte to OnByteReceived, as the real port does: at the line's
+// pace, one character after another, the first after the request that is
+// out; the host's clock is moved on to the silence after the
+// last one (the bytes take their time, whatever the clock was).
 void Deliver(Host& host, const Bytes& bytes);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "control/connection.h"
+#include "control/frame_collector.h"
 #include "control/refresh_scheduling.h"
 #include "control/register_editing.h"
 #include "control/response_framing.h"
@@ -31,17 +32,35 @@ void Check(bool condition, const char* what) {
 }
 
 struct Run {
-    explicit Run(std::span<const std::uint8_t> input) : input(input) {}
+    explicit Run(std::span<const std::uint8_t> input) : input(input) {
+        t.host.now = [this] { return clock; };
+    }
 
     TestHost t;
     ProgramModel model;
     std::span<const std::uint8_t> input;
     size_t next = 0;
     size_t framesChecked = 0;
+    TimePoint clock = std::chrono::system_clock::from_time_t(1'700'000'000);
 
     bool More() const { return next < input.size(); }
     std::uint8_t Take() { return More() ? input[next++] : 0; }
     bool LampIsGreen() { return t.window.Colour(control::kLamp) == LampGreen; }
+
+    const FrameCollector& Collector() const { return t.host.session.collector; }
+    void MoveTo(Micros at) {
+        const auto to = TimePoint(std::chrono::duration_cast<TimePoint::duration>(at));
+        if (to > clock) clock = to;
+    }
+    // Bytes come one a character, and after the request that is out.
+    void NextByteTime() {
+        MoveTo(MicrosOf(clock) + Collector().charTime);
+        if (Collector().awaited) MoveTo(Collector().awaited->sentAt);
+    }
+    // A click or tick comes after the line has been quiet for the frame gap.
+    void QuietLine() {
+        if (Collector().lastByteAt) MoveTo(*Collector().lastByteAt + FrameGap(Collector()));
+    }
 };
 
 void CheckTable(Run& run) {
@@ -67,21 +86,23 @@ void CheckLine(Run& run) {
 }
 
 void Arrive(Run& run, std::uint8_t byte) {
+    run.NextByteTime();
     OnByteReceived(run.t.host, byte);
     Check(run.LampIsGreen(), "a received byte left the lamp not green");
     if (ByteArrives(run.model, byte)) CheckTable(run);
-    Check(run.t.link().frameReady == 0, "frameReady left set");
+    Check(!run.t.host.session.completed, "a completed frame was left undealt with");
 }
 
 void ReadRequest(Run& run) {
-    const bool held = ReplyArriving(run.model);
-    ReadRequested(run.model, run.LampIsGreen());
+    run.QuietLine();
+    const bool held = !ReadRequested(run.model, run.LampIsGreen());
     SendReadRequest(run.t.host);
     if (!held) Check(!run.LampIsGreen(), "the lamp is green while a request is out");
 }
 
 void PostEditTimer(Run& run) {
     if (run.t.window.Period(control::kPostEditTimer) == 0) return;
+    run.QuietLine();
     // The write's answer is not in yet: the read-back waits for the next tick.
     if (!run.model.responsePending) {
         // Two requests, the second held back by the red lamp the first leaves.

@@ -12,10 +12,6 @@ void AppendCrc(std::vector<std::uint8_t>& frame) {
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
 }
 
-bool WellFormed(const std::vector<std::uint8_t>& reply) {
-    return reply[1] == 3 && reply[2] == 100 && IndependentCrc(reply.data(), 103) == (reply[103] | reply[104] << 8);
-}
-
 // The value a typed title writes, clamped, or none when it writes nothing.
 std::optional<int> ValueToWrite(const PendingWrite& write) {
     const std::string& title = write.title;
@@ -44,49 +40,119 @@ std::uint16_t IndependentCrc(const std::uint8_t* data, size_t length) {
     return crc;
 }
 
-bool ByteArrives(ProgramModel& model, std::uint8_t byte) {
-    // Any byte answers a write or a command; a read's answer ends with its frame.
-    if (!(model.responsePending && model.awaitedAddress && !model.receivePaused)) model.responsePending = false;
-    if (model.receivePaused) return false;
-    std::vector<std::uint8_t>& reply = model.collected;
-    reply.push_back(byte);
-    if (reply.size() < kReplyLength) return false;
-    model.responsePending = false;
-    if (WellFormed(reply) && model.awaitedAddress == reply[0]) {
-        Registers registers{};
-        for (size_t a = 0; a < registers.size(); ++a) {
-            registers[a] = static_cast<std::uint16_t>(reply[3 + 2 * a] << 8 | reply[4 + 2 * a]);
+namespace {
+
+bool Collecting(const ProgramModel& model) { return !model.receivePaused || model.awaiting == Awaiting::WriteEcho; }
+
+std::size_t AnswerLength(const ProgramModel& model) { return model.awaiting == Awaiting::WriteEcho ? 8 : kReplyLength; }
+
+bool ChecksumRight(const std::uint8_t* frame, size_t length) {
+    return IndependentCrc(frame, length - 2) == (frame[length - 2] | frame[length - 1] << 8);
+}
+
+// The frame that the newest byte completes, if any: the answer's length
+// with its function (a read's with 100 bytes), or five bytes with the
+// function's exception bit, its checksum right.
+std::optional<std::vector<std::uint8_t>> FrameEndingNow(const ProgramModel& model) {
+    const std::vector<std::uint8_t>& got = model.collected;
+    const std::uint8_t function = model.awaiting == Awaiting::WriteEcho ? 6 : 3;
+    const size_t length = AnswerLength(model);
+    if (got.size() >= length) {
+        const std::uint8_t* frame = got.data() + got.size() - length;
+        if (frame[1] == function && (function != 3 || frame[2] == 100) && ChecksumRight(frame, length)) {
+            return std::vector<std::uint8_t>(frame, frame + length);
         }
-        model.rows = IndependentRows(registers);
-        model.tableShown = true;
-        model.awaitedAddress.reset();
-        model.pendingWrite.reset();  // it would write the new reading, not what was typed
-    } else {
-        model.ignoredReplies += 1;
     }
-    reply.clear();
+    if (got.size() >= 5) {
+        const std::uint8_t* frame = got.data() + got.size() - 5;
+        if (frame[1] == (function | 0x80) && ChecksumRight(frame, 5))
+            return std::vector<std::uint8_t>(frame, frame + 5);
+    }
+    return std::nullopt;
+}
+
+// What a frame that ended the wait does: a write's echo nothing; a read's
+// answer from the address asked is shown; anything else is ignored.
+void FrameEnded(ProgramModel& model, const std::optional<std::vector<std::uint8_t>>& frame) {
+    const bool echo = model.awaiting == Awaiting::WriteEcho;
+    model.awaiting = Awaiting::Nothing;
+    model.collected.clear();
+    model.responsePending = false;
+    if (echo) return;
+    if (!frame || frame->size() != kReplyLength || model.awaitedAddress != (*frame)[0]) {
+        model.ignoredReplies += 1;
+        return;
+    }
+    Registers registers{};
+    for (size_t a = 0; a < registers.size(); ++a) {
+        registers[a] = static_cast<std::uint16_t>((*frame)[3 + 2 * a] << 8 | (*frame)[4 + 2 * a]);
+    }
+    model.rows = IndependentRows(registers);
+    model.tableShown = true;
+    model.awaitedAddress.reset();
+    model.pendingWrite.reset();  // it would write the new reading, not what was typed
+}
+
+// Does an answer's worth of gathered bytes hold the start of a frame of the
+// awaited address and function that is still to end?
+bool FrameBegun(const ProgramModel& model) {
+    const std::vector<std::uint8_t>& got = model.collected;
+    const std::uint8_t function = model.awaiting == Awaiting::WriteEcho ? 6 : 3;
+    const size_t length = AnswerLength(model);
+    for (size_t k = got.size() + 1 - length; k < got.size(); ++k) {
+        const bool addressed = model.awaiting == Awaiting::Nothing || got[k] == model.sent.back()[0];
+        if (!addressed) continue;
+        if (k + 1 == got.size()) return true;
+        if (got[k + 1] == (function | 0x80)) {
+            if (k + 5 > got.size()) return true;
+            continue;
+        }
+        if (got[k + 1] == function && (function != 3 || k + 2 == got.size() || got[k + 2] == 100)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ByteArrives(ProgramModel& model, std::uint8_t byte) {
+    // A text command is answered by any byte; an awaited frame only by its end.
+    if (!(model.awaiting != Awaiting::Nothing && Collecting(model))) model.responsePending = false;
+    if (!Collecting(model)) return false;
+    model.collected.push_back(byte);
+    const std::optional<std::vector<std::uint8_t>> frame = FrameEndingNow(model);
+    if (!frame) return false;
+    FrameEnded(model, frame);
     return true;
 }
 
 bool ReplyArriving(const ProgramModel& model) {
-    return model.responsePending && model.awaitedAddress && !model.collected.empty() && !model.receivePaused;
+    return Collecting(model) && model.awaiting != Awaiting::Nothing && model.responsePending &&
+           !model.collected.empty();
 }
 
-void ReadRequested(ProgramModel& model, bool lampGreen) {
-    if (ReplyArriving(model)) return;
-    if (!model.collected.empty() && !model.receivePaused) model.ignoredReplies += 1;
+bool ReadRequested(ProgramModel& model, bool lampGreen) {
+    // The pause before it ends an answer's length of bytes with no frame among them.
+    if (Collecting(model) && model.collected.size() >= AnswerLength(model) && !FrameBegun(model)) {
+        FrameEnded(model, std::nullopt);
+    }
+    if (ReplyArriving(model)) return false;
+    if (!model.collected.empty() && Collecting(model)) model.ignoredReplies += 1;
     model.collected.clear();
+    model.awaiting = Awaiting::Nothing;
     model.receivePaused = false;
-    if (!lampGreen) return;
+    if (!lampGreen) return true;
     std::vector<std::uint8_t> request{static_cast<std::uint8_t>(model.slaveAddress), 3, 0, 0, 0, 50};
     AppendCrc(request);
     model.sent.push_back(std::move(request));
     model.awaitedAddress = model.slaveAddress;
+    model.awaiting = Awaiting::ReadReply;
     model.responsePending = true;
+    return true;
 }
 
 void TitleEdited(ProgramModel& model, int row, const std::string& title) {
     model.collected.clear();
+    model.awaiting = Awaiting::Nothing;
     model.receivePaused = true;
     IndependentRow& shown = model.rows[static_cast<size_t>(row)];
     model.pendingWrite = PendingWrite{row, title, shown[0]};
@@ -108,6 +174,8 @@ bool WriteApplied(ProgramModel& model) {
     AppendCrc(request);
     model.sent.push_back(std::move(request));
     model.responsePending = true;
+    model.awaiting = Awaiting::WriteEcho;
+    model.collected.clear();
     // Writing register 0000H moves the meter, and 设备ID follows it.
     if (write.row == 0) model.slaveAddress = *value;
     return true;

@@ -1,0 +1,129 @@
+#include "control/frame_collector.h"
+
+#include "link/request_frames.h"
+#include "registers/register_map.h"
+
+namespace {
+
+constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
+constexpr std::size_t kEchoLength = 8;       // a write is answered with the request itself
+constexpr std::uint8_t kReadFunction = 3;
+constexpr std::uint8_t kRegisterBytes = 2 * kRegisterCount;
+constexpr int kBitsPerChar = 10;
+// Older bytes can belong to no frame that is still to end.
+constexpr std::size_t kKeptBytes = 2 * static_cast<std::size_t>(kReplyLength);
+
+std::size_t AnswerLength(std::span<const std::uint8_t> request) {
+    return request.size() > 1 && request[1] == kReadFunction ? static_cast<std::size_t>(kReplyLength) : kEchoLength;
+}
+
+std::uint8_t AwaitedFunction(const FrameCollector& collector) {
+    return collector.awaited && collector.awaited->request.size() > 1 ? collector.awaited->request[1] : kReadFunction;
+}
+
+std::size_t AwaitedLength(const FrameCollector& collector) {
+    return collector.awaited ? collector.awaited->length : static_cast<std::size_t>(kReplyLength);
+}
+
+// The frame of `length` bytes that ends with the last byte gathered, if it
+// has the awaited function (or its exception) and a checksum that holds.
+bool WholeFrameEnds(const Bytes& bytes, std::size_t length, std::uint8_t function) {
+    if (bytes.size() < length) return false;
+    const std::span<const std::uint8_t> frame = std::span(bytes).last(length);
+    if (length == kExceptionLength) {
+        if (frame[1] != (function | kExceptionBit)) return false;
+    } else if (frame[1] != function || (function == kReadFunction && frame[2] != kRegisterBytes)) {
+        return false;
+    }
+    return ChecksumHolds(frame);
+}
+
+// A frame of the awaited address and function has begun among the last
+// bytes and is not yet whole: a pause in it is no end of it.
+bool FrameUnderway(const FrameCollector& collector) {
+    const Bytes& bytes = collector.bytes;
+    const std::size_t length = AwaitedLength(collector);
+    const std::uint8_t function = AwaitedFunction(collector);
+    const std::size_t first = bytes.size() >= length ? bytes.size() - length + 1 : 0;
+    for (std::size_t k = first; k < bytes.size(); ++k) {
+        if (collector.awaited && bytes[k] != collector.awaited->request[0]) continue;
+        if (k + 1 == bytes.size()) return true;
+        if (bytes[k + 1] == (function | kExceptionBit)) {
+            if (k + kExceptionLength > bytes.size()) return true;
+            continue;
+        }
+        if (bytes[k + 1] != function) continue;
+        if (function != kReadFunction || k + 2 == bytes.size() || bytes[k + 2] == kRegisterBytes) return true;
+    }
+    return false;
+}
+
+// Enough bytes for a whole answer have come and none of them is, nor is
+// one on its way: a pause the length of the frame gap ends them.
+bool AllDamaged(const FrameCollector& collector) {
+    return collector.bytes.size() >= AwaitedLength(collector) && !FrameUnderway(collector);
+}
+
+CollectedFrame Take(FrameCollector& collector, FrameEnd end, std::size_t length) {
+    CollectedFrame frame{end, {}, {}};
+    if (collector.awaited) frame.request = std::move(collector.awaited->request);
+    if (end == FrameEnd::Whole) {
+        frame.bytes.assign(collector.bytes.end() - static_cast<long>(length), collector.bytes.end());
+    } else {
+        frame.bytes = std::move(collector.bytes);
+    }
+    collector.bytes.clear();
+    collector.awaited.reset();
+    return frame;
+}
+
+}  // namespace
+
+void SetLineRate(FrameCollector& collector, int baudRate) {
+    collector.charTime = baudRate > 0 ? Micros(kBitsPerChar * 1'000'000LL / baudRate) : Micros{};
+}
+
+void AwaitAnswer(FrameCollector& collector, std::span<const std::uint8_t> request, Micros sentAt) {
+    collector.awaited = AwaitedAnswer{Bytes(request.begin(), request.end()), AnswerLength(request), sentAt};
+    collector.bytes.clear();
+}
+
+void StopAwaiting(FrameCollector& collector) {
+    collector.awaited.reset();
+    collector.bytes.clear();
+}
+
+std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_t byte, Micros at) {
+    collector.lastByteAt = at;
+    if (collector.awaited && at < collector.awaited->sentAt) return std::nullopt;
+    if (collector.bytes.size() >= kKeptBytes) {
+        collector.bytes.erase(collector.bytes.begin(), collector.bytes.begin() + static_cast<long>(kKeptBytes / 2));
+    }
+    collector.bytes.push_back(byte);
+    const std::uint8_t function = AwaitedFunction(collector);
+    const std::size_t length = AwaitedLength(collector);
+    if (WholeFrameEnds(collector.bytes, length, function)) return Take(collector, FrameEnd::Whole, length);
+    if (WholeFrameEnds(collector.bytes, kExceptionLength, function)) {
+        return Take(collector, FrameEnd::Whole, kExceptionLength);
+    }
+    return std::nullopt;
+}
+
+std::optional<Micros> SilenceDue(const FrameCollector& collector) {
+    if (collector.bytes.empty() || !collector.lastByteAt) return std::nullopt;
+    return *collector.lastByteAt + (AllDamaged(collector) ? FrameGap(collector) : kByteTimeout);
+}
+
+std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros now) {
+    const std::optional<Micros> due = SilenceDue(collector);
+    if (!due || now < *due) return std::nullopt;
+    return Take(collector, AllDamaged(collector) ? FrameEnd::Damaged : FrameEnd::CutShort, 0);
+}
+
+Micros FrameGap(const FrameCollector& collector) { return collector.charTime * 7 / 2; }
+
+bool LineSettled(const FrameCollector& collector, Micros now) {
+    if (collector.awaited) return false;
+    return !collector.lastByteAt || now >= *collector.lastByteAt + FrameGap(collector);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What the program knows of one meter on the line: the answer it awaits and
+// the bytes gathered for it, and the lamp that the windows paint from it.
+// Decisions read this, never a widget.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "control/frame_collector.h"
+
+// The status lamp. Each state is painted in one colour (see LampColour).
+enum class LampState {
+    Unlit,         // black: never connected
+    Ready,         // green: the meter may be asked
+    Waiting,       // red: a request is out with no answer yet, or the port did not open
+    Disconnected,  // gray
+};
+
+struct MeterSession {
+    FrameCollector collector;
+    // A frame that ended the wait, from the byte or the silence that ended it
+    // until DecodeFrame has dealt with it, within the same event.
+    std::optional<CollectedFrame> completed;
+    LampState lamp = LampState::Unlit;
+};
+
+// The lamp's fill, 0x00BBGGRR.
+std::uint32_t LampColour(LampState lamp);
+
+// A clock's reading on the collector's time line.
+template <typename Clock, typename Duration>
+Micros MicrosOf(std::chrono::time_point<Clock, Duration> at) {
+    return std::chrono::duration_cast<Micros>(at.time_since_epoch());
+}

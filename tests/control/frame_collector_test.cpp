@@ -1,0 +1,159 @@
+#include "control/frame_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/frames.h"
+#include "tests/support/replies.h"
+
+namespace {
+
+constexpr int kBaud = 9600;
+// One character at 9600 bit/s, 10 bits: 1041 us; the request takes 8 of them.
+constexpr Micros kChar{1041};
+constexpr Micros kSentAt{1'000'000};
+constexpr Micros kFirstAnswerByte = kSentAt + 8 * kChar + Micros{5000};
+
+Bytes Good() { return ReadReply(PackInUse()); }
+Bytes Damaged() {
+    Bytes reply = Good();
+    reply[50] ^= 0x01;
+    return reply;
+}
+
+// Bytes as a line hands them over: one a character from `at` on. Returns the
+// first frame that ends the wait, and when the last byte fed came.
+struct Fed {
+    std::optional<CollectedFrame> frame;
+    Micros last{};
+};
+Fed Feed(FrameCollector& collector, const Bytes& bytes, Micros at) {
+    Fed fed;
+    for (const std::uint8_t byte : bytes) {
+        fed.last = at;
+        fed.frame = CollectByte(collector, byte, at);
+        at += kChar;
+        if (fed.frame) break;
+    }
+    return fed;
+}
+
+FrameCollector Awaiting(const Bytes& request) {
+    FrameCollector collector;
+    SetLineRate(collector, kBaud);
+    AwaitAnswer(collector, request, kSentAt);
+    return collector;
+}
+
+Bytes Join(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct WholeCase {
+    const char* name;
+    Bytes request;
+    Bytes line;      // what comes after the request has left the wire
+    Bytes expected;  // the whole frame that ends the wait with the line's last byte
+};
+
+TEST(FrameCollector, EndsTheWaitWithTheLastByteOfAWholeFrame) {
+    const Bytes good = Good();
+    const Bytes tail(good.end() - 17, good.end());  // the end of an earlier reply nobody asked for
+    const WholeCase cases[] = {
+        {"a good reply", kReadRequestAddress1, Good(), Good()},
+        {"another meter's reply", kReadRequestAddress1, ReadReply(PackInUse(), 2), ReadReply(PackInUse(), 2)},
+        {"an exception", kReadRequestAddress1, kIllegalAddressException, kIllegalAddressException},
+        {"a write's echo", kWrite100ToRegister4, kWrite100ToRegister4, kWrite100ToRegister4},
+        {"a reply after the tail of a stray one", kReadRequestAddress1, Join(tail, Good()), Good()},
+        {"a reply after noise", kReadRequestAddress1, Join({0x00, 0xFF, 0x01, 0x03}, Good()), Good()},
+        {"a reply after a cut-off one", kReadRequestAddress1, Join(Bytes(good.begin(), good.begin() + 60), good), good},
+    };
+    for (const WholeCase& c : cases) {
+        FrameCollector collector = Awaiting(c.request);
+        const Fed fed = Feed(collector, c.line, kFirstAnswerByte);
+        ASSERT_TRUE(fed.frame) << c.name;
+        EXPECT_EQ(fed.frame->end, FrameEnd::Whole) << c.name;
+        EXPECT_EQ(fed.frame->bytes, c.expected) << c.name;
+        EXPECT_EQ(fed.last, kFirstAnswerByte + kChar * static_cast<long long>(c.line.size() - 1)) << c.name;
+        EXPECT_FALSE(collector.awaited) << c.name;
+    }
+}
+
+TEST(FrameCollector, DropsWhatCameBeforeTheRequestWentOut) {
+    FrameCollector collector = Awaiting(kReadRequestAddress1);
+    const Bytes good = Good();
+    // Handed over late, but stamped before the request left: no answer to it.
+    EXPECT_FALSE(Feed(collector, Bytes(good.begin(), good.begin() + 8), kSentAt - 8 * kChar).frame);
+    EXPECT_TRUE(collector.bytes.empty());
+    const Fed fed = Feed(collector, good, kSentAt);
+    ASSERT_TRUE(fed.frame);
+    EXPECT_EQ(fed.frame->bytes, good);
+}
+
+TEST(FrameCollector, SilenceEndsADamagedFrameAfterTheFrameGapAndAShortOneAfterTheByteTimeout) {
+    const Bytes good = Good();
+    const struct {
+        const char* name;
+        Bytes line;
+        Micros waitsFor;
+        FrameEnd end;
+    } cases[] = {
+        {"a reply with a wrong byte", Damaged(), Micros{3643}, FrameEnd::Damaged},
+        {"a reply with stray bytes in front and a wrong byte", Join({0x55, 0xAA}, Damaged()), Micros{3643},
+         FrameEnd::Damaged},
+        {"half a reply", Bytes(good.begin(), good.begin() + 52), kByteTimeout, FrameEnd::CutShort},
+        {"an exception with a wrong checksum", {0x01, 0x83, 0x02, 0x00, 0x00}, kByteTimeout, FrameEnd::CutShort},
+        // A reply has begun after stray bytes: a pause in it is not its end.
+        {"stray bytes and most of a reply", Join(Bytes(30, 0x55), Bytes(good.begin(), good.begin() + 90)), kByteTimeout,
+         FrameEnd::CutShort},
+    };
+    for (const auto& c : cases) {
+        FrameCollector collector = Awaiting(kReadRequestAddress1);
+        const Fed fed = Feed(collector, c.line, kFirstAnswerByte);
+        ASSERT_FALSE(fed.frame) << c.name;
+        ASSERT_EQ(SilenceDue(collector), fed.last + c.waitsFor) << c.name;
+        EXPECT_FALSE(CollectSilence(collector, fed.last + c.waitsFor - Micros{1})) << c.name;
+        EXPECT_FALSE(LineSettled(collector, fed.last + c.waitsFor)) << c.name;
+        const std::optional<CollectedFrame> ended = CollectSilence(collector, fed.last + c.waitsFor);
+        ASSERT_TRUE(ended) << c.name;
+        EXPECT_EQ(ended->end, c.end) << c.name;
+        EXPECT_EQ(ended->bytes, c.line) << c.name;
+        EXPECT_FALSE(collector.awaited) << c.name;
+    }
+}
+
+TEST(FrameCollector, TheLineSettlesTheFrameGapAfterTheLastByte) {
+    FrameCollector collector = Awaiting(kReadRequestAddress1);
+    EXPECT_FALSE(LineSettled(collector, kSentAt + Micros{10'000'000}));  // still awaited: only the timeout frees it
+    const Fed fed = Feed(collector, Good(), kFirstAnswerByte);
+    ASSERT_TRUE(fed.frame);
+    EXPECT_FALSE(LineSettled(collector, fed.last + Micros{3642}));
+    EXPECT_TRUE(LineSettled(collector, fed.last + Micros{3643}));
+    // A stray byte after it starts the gap again.
+    EXPECT_FALSE(CollectByte(collector, 0x55, fed.last + Micros{2000}));
+    EXPECT_FALSE(LineSettled(collector, fed.last + Micros{3643}));
+    EXPECT_TRUE(LineSettled(collector, fed.last + Micros{2000 + 3643}));
+}
+
+TEST(FrameCollector, RecognisesAReplyNobodyAskedFor) {
+    FrameCollector collector;
+    SetLineRate(collector, kBaud);
+    const Fed fed = Feed(collector, Join({0x07}, Good()), kFirstAnswerByte);
+    ASSERT_TRUE(fed.frame);
+    EXPECT_EQ(fed.frame->bytes, Good());
+}
+
+TEST(FrameCollector, ANewRequestForgetsWhatCameBefore) {
+    FrameCollector collector = Awaiting(kReadRequestAddress1);
+    const Bytes good = Good();
+    EXPECT_FALSE(Feed(collector, Bytes(good.begin(), good.begin() + 100), kFirstAnswerByte).frame);
+    AwaitAnswer(collector, kReadRequestAddress1, kSentAt + Micros{1'000'000});
+    // The old 100 bytes and the last 5 of the same reply would make it whole.
+    EXPECT_FALSE(Feed(collector, Bytes(good.end() - 5, good.end()), kSentAt + Micros{1'100'000}).frame);
+}
+
+}  // namespace
