@@ -293,16 +293,18 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     Bytes damaged = ReadReply(PackInUse());
     damaged[10] ^= 0x40;  // a bit flipped on the line
     Deliver(host, damaged);
+    // A damaged answer ends the wait: the good one comes to the next request.
+    Click(kReadButton);
     Deliver(host, ReadReply(PackInUse()));
 
-    EXPECT_THAT(Column(Traffic(), 1), ElementsAre("发送", "发送", "接收", "接收"));
-    EXPECT_THAT(Column(Traffic(), 2), ElementsAre("无应答（超时）", "请求", "校验错误", "正常应答"));
+    EXPECT_THAT(Column(Traffic(), 1), ElementsAre("发送", "发送", "接收", "发送", "接收"));
+    EXPECT_THAT(Column(Traffic(), 2), ElementsAre("无应答（超时）", "请求", "校验错误", "请求", "正常应答"));
     EXPECT_EQ(CellText(Traffic(), 0, 3), "01 03 00 00 00 32 C4 1F");
     EXPECT_EQ(CellText(Traffic(), 0, 0).size(), std::string("14:05:09.125").size());
 
     SendMessageW(trend.Control(TrendControl::Copy), BM_CLICK, 0, 0);
     const std::string copied = ClipboardText();
-    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 4);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5);
     EXPECT_THAT(copied, HasSubstr("\t接收\t校验错误\t01 03 64"));
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qavn_trend_window_test";
