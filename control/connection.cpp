@@ -97,6 +97,15 @@ bool AnswerUnderway(const Host& host) {
     return !LineSettled(collector, NowMicros(host));
 }
 
+// A request asked for just after an answer waits out the few milliseconds of
+// silence the line needs, rather than being lost.
+void WaitForQuietLine(Host& host) {
+    const FrameCollector& collector = host.session.collector;
+    if (collector.awaited || !collector.lastByteAt) return;
+    const Micros left = *collector.lastByteAt + FrameGap(collector) - NowMicros(host);
+    if (left > Micros(0)) host.window.Delay(static_cast<int>((left.count() + 999) / 1000));
+}
+
 // An answer that the line's silence has ended by now, though no timer has
 // said so yet, is dealt with before anything new goes out.
 void EndSilentAnswer(Host& host) {
@@ -140,7 +149,10 @@ void OnConnectClicked(Host& host) {
 void SendReadRequest(Host& host) {
     LinkState& link = host.link;
     FrameCollector& collector = host.session.collector;
-    if (Collecting(host)) EndSilentAnswer(host);
+    if (Collecting(host)) {
+        EndSilentAnswer(host);
+        WaitForQuietLine(host);
+    }
     if (AnswerUnderway(host)) return;
     BuildReadRequest(link, NumberIn(host, control::kDeviceId));
     // Bytes still gathered now are a reply that never completed: it is dropped.

@@ -103,14 +103,19 @@ TEST_P(ReaderMetersOnEveryLine, TwoMetersDecodedEveryRoundAndTheSilentOneCounted
         {"watch"}, {"--id", "3,1-2", "--count", "3", "--interval", "0.05", "--retries", "1", "--format", "jsonl"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    std::vector<int> addresses;
+    std::vector<int> addresses, summarised;
     for (const std::string& line : Lines(run.out)) {
         const QJsonObject reading = ObjectOf(line);
+        if (reading.contains("summary")) {
+            summarised.push_back(reading["address"].toInt());
+            continue;
+        }
         addresses.push_back(reading["address"].toInt());
         // Each object holds the reply of the meter it names.
         EXPECT_EQ(Raw(reading, 0), reading["address"].toInt()) << line.substr(0, 80);
     }
     EXPECT_EQ(addresses, (std::vector<int>{1, 3, 1, 3, 1, 3}));
+    EXPECT_EQ(summarised, (std::vector<int>{1, 2, 3})) << "the run's summary of each meter comes last";
     EXPECT_NE(run.err.find("Meter 1: 3 readings, 0 unanswered"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Meter 3: 3 readings, 0 unanswered"), std::string::npos) << run.err;
     // Tried twice in the first round, then once a round while it stays silent.
