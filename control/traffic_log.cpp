@@ -25,12 +25,6 @@ void Add(TrafficLog& log, TrafficFrame frame) {
     if (log.size() > kTrafficLimit) log.pop_front();
 }
 
-bool EndsInItsChecksum(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 4) return false;
-    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(bytes.first(bytes.size() - 2)));
-    return bytes[bytes.size() - 2] == (crc & 0xFF) && bytes[bytes.size() - 1] == (crc >> 8);  // low byte first
-}
-
 TrafficVerdict FromReply(ReplyVerdict verdict) {
     switch (verdict) {
         case ReplyVerdict::Good:
@@ -52,7 +46,7 @@ TrafficVerdict FromReply(ReplyVerdict verdict) {
 }  // namespace
 
 void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
-    const TrafficVerdict verdict = EndsInItsChecksum(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
+    const TrafficVerdict verdict = ChecksumHolds(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
     Add(log, {milliseconds, TrafficDirection::Sent,
               verdict == TrafficVerdict::TextCommand ? Masked(bytes) : Bytes(bytes.begin(), bytes.end()), verdict});
 }
