@@ -311,6 +311,8 @@ void ShowLampState(Host& host) {
     }
     if (!link.settingsProblem.empty()) line(link.settingsProblem);
     if (!link.recordingNote.empty()) line(link.recordingNote);
+    // An edit stops the auto-refresh timer until its read-back: a recording gets no lines meanwhile.
+    if (link.receivePaused == 1 && window.Checked(control::kAutoRefreshBox)) line(Say(Message::LampRefreshHeldByEdit));
     line(Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}}));
     host.window.SetToolTip(control::kLamp, text);
 }

@@ -27,6 +27,7 @@ void OnEditBegin(Host& host, int item) {
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.link.receivePaused = 1;
     StopAwaiting(host.session.collector);
+    ShowLampState(host);
 }
 
 void OnEditEnd(Host& host, int item) {

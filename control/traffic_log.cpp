@@ -1,9 +1,11 @@
 #include "control/traffic_log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
+#include "control/reading_csv.h"
 #include "link/messages.h"
 #include "link/request_frames.h"
 
@@ -25,10 +27,17 @@ void Add(TrafficLog& log, TrafficFrame frame) {
     if (log.size() > kTrafficLimit) log.pop_front();
 }
 
-bool EndsInItsChecksum(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 4) return false;
-    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(bytes.first(bytes.size() - 2)));
-    return bytes[bytes.size() - 2] == (crc & 0xFF) && bytes[bytes.size() - 1] == (crc >> 8);  // low byte first
+// Each frame's cells in column order, tab-separated; `timeText` writes the time column.
+std::string FrameLines(const TrafficLog& log, std::string (*timeText)(std::int64_t), std::string_view lineEnd) {
+    std::string text;
+    for (const TrafficFrame& frame : log) {
+        for (const TrafficHeading& heading : kTrafficHeadings) {
+            text +=
+                heading.column == TrafficColumn::Time ? timeText(frame.milliseconds) : CellText(frame, heading.column);
+            text += heading.column == kTrafficHeadings.back().column ? lineEnd : "\t";
+        }
+    }
+    return text;
 }
 
 TrafficVerdict FromReply(ReplyVerdict verdict) {
@@ -52,7 +61,7 @@ TrafficVerdict FromReply(ReplyVerdict verdict) {
 }  // namespace
 
 void AddSent(TrafficLog& log, std::int64_t milliseconds, std::span<const std::uint8_t> bytes) {
-    const TrafficVerdict verdict = EndsInItsChecksum(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
+    const TrafficVerdict verdict = ChecksumHolds(bytes) ? TrafficVerdict::Request : TrafficVerdict::TextCommand;
     Add(log, {milliseconds, TrafficDirection::Sent,
               verdict == TrafficVerdict::TextCommand ? Masked(bytes) : Bytes(bytes.begin(), bytes.end()), verdict});
 }
@@ -144,13 +153,24 @@ std::string HexText(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::string TrafficText(const TrafficLog& log) {
-    std::string text;
-    for (const TrafficFrame& frame : log) {
-        for (const TrafficHeading& heading : kTrafficHeadings) {
-            text += CellText(frame, heading.column);
-            text += heading.column == kTrafficHeadings.back().column ? '\n' : '\t';
-        }
+std::string DateTimeText(std::int64_t milliseconds) {
+    using namespace std::chrono;
+    const year_month_day date{
+        floor<days>(sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{milliseconds}})};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text + TimeText(milliseconds);
+}
+
+std::string TrafficText(const TrafficLog& log) { return FrameLines(log, TimeText, "\n"); }
+
+std::string TrafficFileText(const TrafficLog& log) {
+    // CRLF as in the recorded CSV, so that Notepad on Windows shows the lines.
+    std::string text(kUtf8ByteOrderMark);
+    for (const TrafficHeading& heading : kTrafficHeadings) {
+        text += Say(heading.title);
+        text += heading.column == kTrafficHeadings.back().column ? "\r\n" : "\t";
     }
-    return text;
+    return text + FrameLines(log, DateTimeText, "\r\n");
 }

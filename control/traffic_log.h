@@ -76,7 +76,12 @@ void MarkUnanswered(TrafficLog& log);
 std::string VerdictText(const TrafficFrame& frame);  // "异常应答（代码 02）"
 std::string DirectionText(TrafficDirection direction);
 std::string TimeText(std::int64_t milliseconds);           // "14:05:09.125"
+std::string DateTimeText(std::int64_t milliseconds);       // "2026-12-14 14:05:09.125"
 std::string HexText(std::span<const std::uint8_t> bytes);  // "01 03 00 00 00 32 C4 1F"
 
 // One line per frame, tab-separated: the cells in column order.
 std::string TrafficText(const TrafficLog& log);
+// The traffic as a text file holds: kUtf8ByteOrderMark (older Notepad takes
+// the Chinese for UTF-8 only then), a row of the column titles, then a line
+// per frame as TrafficText's but with the date in the time column; CRLF.
+std::string TrafficFileText(const TrafficLog& log);

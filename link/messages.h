@@ -22,6 +22,7 @@ enum class Message {
     NoGoodReplyYet,
     LampReconnected,
     LampRejectedReplies,
+    LampRefreshHeldByEdit,
     LineAtRate,
     PortOpenFailed,
     DeviceLost,

@@ -18,6 +18,7 @@ constexpr CatalogueEntry kEntries[] = {
     {NoGoodReplyYet, "no good reply yet"},
     {LampReconnected, "Connected again by itself at {time} after the device came back."},
     {LampRejectedReplies, "Damaged or incomplete replies ignored since connecting: {count}"},
+    {LampRefreshHeldByEdit, "Auto-refresh paused for editing"},
     {LineAtRate, "{port} at {baud} bit/s"},
     {PortOpenFailed, "Could not open {port}: {reason}"},
     {DeviceLost,

@@ -18,6 +18,7 @@ constexpr CatalogueEntry kEntries[] = {
     {NoGoodReplyYet, "尚无正常应答"},
     {LampReconnected, "设备恢复后，已于 {time} 自动重新联机。"},
     {LampRejectedReplies, "联机以来忽略的损坏或不完整应答：{count}"},
+    {LampRefreshHeldByEdit, "自动刷新因编辑暂停"},
     {LineAtRate, "{port}，{baud} bit/s"},
     {PortOpenFailed, "无法打开 {port}：{reason}"},
     {DeviceLost, "线路 {port} 已断开：设备不见了。设备恢复后会自动重新联机；也可以选择串口号后点击“联机”。"},

@@ -213,7 +213,7 @@ void TrendWindow::OnCopyTraffic() { QApplication::clipboard()->setText(ToQString
 
 QString TrendWindow::SaveTraffic(const QString& path) const {
     QFile file(path);
-    const QByteArray text = QByteArray::fromStdString(TrafficText(traffic_->Log()));
+    const QByteArray text = QByteArray::fromStdString(TrafficFileText(traffic_->Log()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()) {
         return Said(Message::TrafficNotSaved,
                     {{"path", ToUtf8(QDir::toNativeSeparators(path))}, {"error", ToUtf8(file.errorString())}});

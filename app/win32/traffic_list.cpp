@@ -115,9 +115,7 @@ bool CopyToClipboard(HWND owner, const std::string& utf8) {
     return placed;
 }
 
-std::string SaveTextFile(const std::wstring& path, const std::string& utf8) {
-    // The byte order mark lets older Notepad read the Chinese as UTF-8.
-    const std::string text = "\xEF\xBB\xBF" + Narrow(WithCrLf(Widen(utf8)));
+std::string SaveTextFile(const std::wstring& path, const std::string& text) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return Say(Message::TrafficFileNotCreated, {{"path", Narrow(path)}});

@@ -23,5 +23,6 @@ LRESULT DrawTrafficRow(NMLVCUSTOMDRAW& draw, const TrafficLog& log);
 
 // Puts the text on the clipboard as Unicode text; false when the clipboard was busy.
 bool CopyToClipboard(HWND owner, const std::string& utf8);
-// Writes the text to the file, UTF-8 with a BOM; the error in plain words, or "" on success.
-std::string SaveTextFile(const std::wstring& path, const std::string& utf8);
+// Writes the bytes of the text to the file as they are (TrafficFileText carries
+// the BOM and the line ends); the error in plain words, or "" on success.
+std::string SaveTextFile(const std::wstring& path, const std::string& text);

@@ -406,7 +406,7 @@ void TrendWindow::OnSaveTraffic() {
         AskForSaveFile(window_, {Widen(Say(Message::SaveTrafficTitle)).c_str(), prefix.c_str(), extension.c_str(),
                                  Widen(Say(Message::TextFileFilter)).c_str(), true});
     if (path.empty()) return;
-    const std::string error = SaveTextFile(path, TrafficText(model_.traffic));
+    const std::string error = SaveTextFile(path, TrafficFileText(model_.traffic));
     if (!error.empty())
         MessageBoxW(window_, Widen(error).c_str(), Widen(Say(Message::SaveTrafficTitle)).c_str(),
                     MB_OK | MB_ICONWARNING);

@@ -12,11 +12,14 @@
 #include "control/refresh_scheduling.h"
 #include "tests/fakes/user_actions.h"
 #include "tests/support/frames.h"
+#include "tests/support/language_scope.h"
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::Pair;
 
 // Connected to address 1 with the table read: register 0 holds 1, register 4
@@ -81,6 +84,30 @@ TEST_F(EditingTest, EditPausesReceptionThenFocusWritesTheTypedValueAndArmsTheRea
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 0);
+}
+
+// A recording halted by a stray edit is said on the lamp, and only while it lasts.
+TEST_F(EditingTest, TheLampSaysWhileAnEditHoldsAutoRefresh) {
+    LanguageScope chinese{Language::Chinese};
+    const std::string held = "自动刷新因编辑暂停";
+    const auto lampSays = [this] { return t.window.At(control::kLamp).toolTip; };
+    t.window.SetChecked(control::kAutoRefreshBox, true);
+    OnAutoRefreshClicked(host);
+    OnEditBegin(host, 4);
+    EXPECT_THAT(lampSays(), HasSubstr(held));
+    t.window.rows[4][0] = "100";
+    OnEditEnd(host, 4);
+    OnListFocus(host);
+    Deliver(host, kWrite100ToRegister4);
+    EXPECT_THAT(lampSays(), HasSubstr(held)) << "still held until the read-back";
+    OnPostEditTimer(host);
+    ASSERT_GT(t.window.Period(control::kAutoRefreshTimer), 0);
+    EXPECT_THAT(lampSays(), Not(HasSubstr(held)));
+
+    t.window.SetChecked(control::kAutoRefreshBox, false);
+    OnAutoRefreshClicked(host);
+    OnEditBegin(host, 4);
+    EXPECT_THAT(lampSays(), Not(HasSubstr(held))) << "auto-refresh was off: nothing held";
 }
 
 TEST_F(EditingTest, BeginningAnEditDropsWhatWasGathered) {

@@ -121,18 +121,44 @@ TEST_F(TrafficLogTest, KeepsTheLast500Frames) {
     EXPECT_EQ(log.front().milliseconds, 2);
 }
 
+// The clipboard gets the cells as the list shows them; the file a header row,
+// the date of each frame, a BOM and CRLF.
 TEST_F(TrafficLogTest, WritesALinePerFrameForCopyingAndSaving) {
     TrafficLog log;
-    const std::int64_t t = ((14 * 60 + 5) * 60 + 9) * 1000LL + 125;
+    const std::int64_t december14 = 1'797'206'400'000;  // 2026-12-14 00:00 on the local clock
+    const std::int64_t t = december14 + ((14 * 60 + 5) * 60 + 9) * 1000LL + 125;
     AddSent(log, t, kReadRequestAddress1);
     AddReceived(log, t + 210, kIllegalAddressException, ReplyVerdict::Exception);
-    AddSent(log, 86'400'000LL * 3 + 7, kReadRequestAddress1);
+    AddSent(log, december14 + 86'400'000 + 7, kReadRequestAddress1);
     MarkUnanswered(log);
     EXPECT_EQ(TrafficText(log),
               "14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\n"
               "14:05:09.335\t接收\t异常应答（代码 02）\t01 83 02 C0 F1\n"
               "00:00:00.007\t发送\t无应答（超时）\t01 03 00 00 00 32 C4 1F\n");
+    EXPECT_EQ(TrafficFileText(log),
+              "\xEF\xBB\xBF"
+              "时间\t方向\t判定\t字节（十六进制）\r\n"
+              "2026-12-14 14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\r\n"
+              "2026-12-14 14:05:09.335\t接收\t异常应答（代码 02）\t01 83 02 C0 F1\r\n"
+              "2026-12-15 00:00:00.007\t发送\t无应答（超时）\t01 03 00 00 00 32 C4 1F\r\n");
     EXPECT_EQ(TrafficText({}), "");
+    EXPECT_EQ(TrafficFileText({}), "\xEF\xBB\xBF时间\t方向\t判定\t字节（十六进制）\r\n")
+        << "the header even when empty";
+}
+
+TEST_F(TrafficLogTest, DatesTheTimeAcrossMonthsYearsAndLeapDays) {
+    const struct {
+        std::int64_t milliseconds;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01 00:00:00.000"},
+        {1'709'251'199'999, "2024-02-29 23:59:59.999"},
+        {1'709'251'200'000, "2024-03-01 00:00:00.000"},
+        {1'798'761'599'999, "2026-12-31 23:59:59.999"},
+        {1'798'761'600'000, "2027-01-01 00:00:00.000"},
+        {-1, "1969-12-31 23:59:59.999"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DateTimeText(c.milliseconds), c.text) << c.milliseconds;
 }
 
 }  // namespace

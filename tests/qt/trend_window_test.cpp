@@ -17,6 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "app/qt/register_list.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_chart.h"
@@ -289,7 +292,14 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     EXPECT_EQ(window_.SaveTraffic(path), "");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), copied);
+    const std::string file = saved.readAll().toStdString();
+    const std::string header = "\xEF\xBB\xBF时间\t方向\t判定\t字节（十六进制）\r\n";
+    ASSERT_THAT(file, StartsWith(header)) << "a BOM and the column titles";
+    // The copied lines, each with its date and Windows' line end.
+    const std::string undated =
+        std::regex_replace(file.substr(header.size()), std::regex("(^|\n)\\d{4}-\\d{2}-\\d{2} "), "$1");
+    EXPECT_EQ(std::regex_replace(undated, std::regex("\r\n"), "\n"), copied.toStdString());
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), 1 + 5);
     EXPECT_THAT(window_.SaveTraffic(folder.filePath("no such folder/traffic.txt")).toStdString(),
                 HasSubstr("请换一个文件夹或文件名再试"));
 }

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using namespace control;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 std::vector<int> Addresses(const Chart& chart) {
     std::vector<int> addresses;
@@ -310,8 +312,13 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qavn_trend_window_test";
     std::filesystem::create_directories(folder);
     const std::filesystem::path saved = folder / "traffic.txt";
-    EXPECT_EQ(SaveTextFile(saved.wstring(), TrafficText(trend.Traffic())), "");
-    EXPECT_EQ(FileText(saved), "\xEF\xBB\xBF" + copied) << "the file has a BOM, the clipboard plain text";
+    EXPECT_EQ(SaveTextFile(saved.wstring(), TrafficFileText(trend.Traffic())), "");
+    const std::string file = FileText(saved);
+    EXPECT_EQ(file, TrafficFileText(trend.Traffic())) << "written byte for byte";
+    EXPECT_THAT(file, StartsWith("\xEF\xBB\xBF时间\t方向\t判定\t字节（十六进制）\r\n"))
+        << "the file has a BOM and a header row, the clipboard plain text";
+    EXPECT_THAT(copied, Not(HasSubstr("时间")));
+    EXPECT_THAT(file, HasSubstr("\t接收\t校验错误\t01 03 64"));
     EXPECT_THAT(SaveTextFile((folder / "no such folder" / "traffic.txt").wstring(), "x"),
                 HasSubstr("请换一个文件夹或文件名再试"));
     std::filesystem::remove_all(folder);
