@@ -375,6 +375,43 @@ TEST_F(PublishTest, MetricsPassPromtoolAndHoldTheDecodersNumbers) {
     EXPECT_EQ(Http(port, "GET", "/").status, 404);
 }
 
+TEST_F(PublishTest, TwoMetersOnOneLineGiveTwoLabelSetsThatPromtoolAccepts) {
+    StartMeter({"--freeze", "--slaves", "1,3"});
+    const int port = FreePort();
+    StartPublisher({"--id", "1,3", "--prometheus", QString::number(port)});
+    ASSERT_TRUE(AcceptsConnections(port)) << PublisherSaid();
+    const auto upLine = [](const std::string& body, const char* address) {
+        for (size_t at = body.find("qavn_meter_up{"); at != std::string::npos;
+             at = body.find("qavn_meter_up{", at + 1)) {
+            const std::string line = body.substr(at, body.find('\n', at) - at);
+            if (line.find(std::string("address=\"") + address + "\"") != std::string::npos) return line;
+        }
+        return std::string();
+    };
+    HttpAnswer answer;
+    const QDeadlineTimer deadline(10000);
+    while ((upLine(answer.body, "1").empty() || upLine(answer.body, "3").empty() ||
+            answer.body.find("qavn_voltage_volts{") == std::string::npos) &&
+           !deadline.hasExpired()) {
+        answer = Http(port, "GET", "/metrics");
+    }
+    ASSERT_EQ(answer.status, 200);
+    for (const char* address : {"1", "3"}) {
+        const std::string up = upLine(answer.body, address);
+        ASSERT_GE(up.size(), 2u) << "no series for meter " << address << "\n" << answer.body;
+        EXPECT_EQ(up.substr(up.size() - 2), " 1") << answer.body;
+        // Each meter is its own series: its id ends in its address.
+        EXPECT_NE(up.find(std::string("-a") + address + "\""), std::string::npos) << answer.body;
+    }
+
+    QProcess promtool;
+    promtool.start("promtool", {"check", "metrics"});
+    promtool.write(QByteArray::fromStdString(answer.body));
+    promtool.closeWriteChannel();
+    ASSERT_TRUE(promtool.waitForFinished(20000));
+    EXPECT_EQ(promtool.exitCode(), 0) << promtool.readAllStandardError().toStdString() << answer.body;
+}
+
 TEST_F(PublishTest, LineProtocolGoesIntoInfluxdbAndComesBackEqual) {
     StartMeter();
     const std::map<std::string, double> decoded = DecodedNumbers();
