@@ -119,7 +119,7 @@ TEST(DecodeReply, EveryRowHasItsAddressInOrder) {
     }
 }
 
-struct Quantity {
+struct RowQuantity {
     int a;
     std::uint16_t r;
     std::uint16_t format;    // register 0002H
@@ -128,7 +128,7 @@ struct Quantity {
     const char* unit;
 };
 
-const Quantity kQuantities[] = {
+const RowQuantity kRowQuantities[] = {
     {0x03, 5181, 0x0200, "51.81", 51.81, "V"},
     {0x04, 3533, 0x0012, "-35.33", -35.33, "A"},  // low byte 18: negative, 2 places
     {0x04, 3533, 0x0002, "35.33", 35.33, "A"},
@@ -151,10 +151,10 @@ const Quantity kQuantities[] = {
     {0x31, 100, 0, nullptr, 0, ""},    // "V1.00": a version
 };
 
-class RowReading : public ::testing::TestWithParam<Quantity> {};
+class RowReading : public ::testing::TestWithParam<RowQuantity> {};
 
 TEST_P(RowReading, SaysWhichNumberAndUnitTheRowCarries) {
-    const Quantity& q = GetParam();
+    const RowQuantity& q = GetParam();
     Registers registers{};
     registers[2] = q.format;
     registers[static_cast<size_t>(q.a)] = q.r;
@@ -170,7 +170,7 @@ TEST_P(RowReading, SaysWhichNumberAndUnitTheRowCarries) {
     EXPECT_EQ(row.reading->unit, q.unit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoding, RowReading, ::testing::ValuesIn(kQuantities),
+INSTANTIATE_TEST_SUITE_P(Decoding, RowReading, ::testing::ValuesIn(kRowQuantities),
                          [](const auto& info) { return "row" + std::to_string(info.index); });
 
 namespace {
