@@ -40,7 +40,7 @@ TEST(ListenAddress, TheLoopbackUnlessAnotherAddressIsNamed) {
     };
     for (const Case& c : {Case{"9101", "127.0.0.1", 9101}, Case{":9101", "127.0.0.1", 9101},
                           Case{"127.0.0.1:9101", "127.0.0.1", 9101}, Case{"[::1]:9101", "::1", 9101},
-                          Case{"0.0.0.0:80", "0.0.0.0", 80}, Case{"192.168.1.5:9101", "192.168.1.5", 9101}}) {
+                          Case{"0.0.0.0:80", "0.0.0.0", 80}, Case{"192.0.2.5:9101", "192.0.2.5", 9101}}) {
         const std::optional<ListenAddress> address = ListenAddressOf(c.text);
         ASSERT_TRUE(address) << c.text;
         EXPECT_EQ(address->host, c.host) << c.text;

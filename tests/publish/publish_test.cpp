@@ -94,6 +94,17 @@ protected:
         ::kill(static_cast<pid_t>(publisher_->processId()), signal);
         ASSERT_TRUE(publisher_->waitForFinished(10000));
     }
+    // What `promtool check metrics` says is wrong with a /metrics body; "" when it accepts it.
+    static std::string PromtoolFindsFault(const std::string& body) {
+        QProcess promtool;
+        promtool.start("promtool", {"check", "metrics"});
+        promtool.write(QByteArray::fromStdString(body));
+        promtool.closeWriteChannel();
+        if (!promtool.waitForFinished(20000)) return "promtool did not finish";
+        if (promtool.exitStatus() == QProcess::NormalExit && promtool.exitCode() == 0) return "";
+        const std::string said = promtool.readAllStandardError().toStdString();
+        return said.empty() ? "promtool refused the body" : said;
+    }
     std::string PublisherSaid() { return publisher_->readAllStandardError().toStdString(); }
 
     void TearDown() override {
@@ -349,12 +360,7 @@ TEST_F(PublishTest, MetricsPassPromtoolAndHoldTheDecodersNumbers) {
     }
     ASSERT_EQ(answer.status, 200);
 
-    QProcess promtool;
-    promtool.start("promtool", {"check", "metrics"});
-    promtool.write(QByteArray::fromStdString(answer.body));
-    promtool.closeWriteChannel();
-    ASSERT_TRUE(promtool.waitForFinished(20000));
-    EXPECT_EQ(promtool.exitCode(), 0) << promtool.readAllStandardError().toStdString() << answer.body;
+    EXPECT_EQ(PromtoolFindsFault(answer.body), "") << answer.body;
 
     const std::string labels = std::string("{meter=\"") + kMeter + "\",address=\"1\"";
     auto valueOf = [&](const std::string& series) {
@@ -404,12 +410,7 @@ TEST_F(PublishTest, TwoMetersOnOneLineGiveTwoLabelSetsThatPromtoolAccepts) {
         EXPECT_NE(up.find(std::string("-a") + address + "\""), std::string::npos) << answer.body;
     }
 
-    QProcess promtool;
-    promtool.start("promtool", {"check", "metrics"});
-    promtool.write(QByteArray::fromStdString(answer.body));
-    promtool.closeWriteChannel();
-    ASSERT_TRUE(promtool.waitForFinished(20000));
-    EXPECT_EQ(promtool.exitCode(), 0) << promtool.readAllStandardError().toStdString() << answer.body;
+    EXPECT_EQ(PromtoolFindsFault(answer.body), "") << answer.body;
 }
 
 TEST_F(PublishTest, LineProtocolGoesIntoInfluxdbAndComesBackEqual) {
