@@ -18,7 +18,9 @@ const Scheme* SchemeOf(std::string_view text) {
     return nullptr;
 }
 
-std::optional<int> PortNumber(std::string_view text) {
+}  // namespace
+
+std::optional<int> TcpPortOf(std::string_view text) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }
@@ -27,8 +29,6 @@ std::optional<int> PortNumber(std::string_view text) {
     if (n < 1 || n > 65535) return std::nullopt;
     return n;
 }
-
-}  // namespace
 
 bool IsNetworkPort(std::string_view text) { return SchemeOf(text) != nullptr; }
 
@@ -69,7 +69,7 @@ std::optional<PortAddress> ParsePortAddress(std::string_view text, std::string& 
                       {{"text", whole}, {"scheme", name}, {"host", v6 ? "[" + address.host + "]" : address.host}});
         return std::nullopt;
     }
-    const std::optional<int> port = afterHost.front() == ':' ? PortNumber(afterHost.substr(1)) : std::nullopt;
+    const std::optional<int> port = afterHost.front() == ':' ? TcpPortOf(afterHost.substr(1)) : std::nullopt;
     if (!port) {
         problem = Say(Message::PortAddressBadPort, {{"text", whole}});
         return std::nullopt;

@@ -15,6 +15,9 @@ struct PortAddress {
     int port = 0;      // 1-65535
 };
 
+// A TCP port number, 1-65535, written in decimal digits alone; none otherwise.
+std::optional<int> TcpPortOf(std::string_view text);
+
 // Whether a --port or mapped port names a network line rather than a device.
 bool IsNetworkPort(std::string_view text);
 

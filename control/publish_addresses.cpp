@@ -1,18 +1,8 @@
 #include "control/publish_addresses.h"
 
-#include <charconv>
 #include <string_view>
 
-namespace {
-
-std::optional<int> PortOf(std::string_view text) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) return std::nullopt;
-    return port;
-}
-
-}  // namespace
+#include "control/port_address.h"
 
 std::optional<BrokerAddress> BrokerAddressOf(const std::string& url) {
     BrokerAddress address;
@@ -29,7 +19,7 @@ std::optional<BrokerAddress> BrokerAddressOf(const std::string& url) {
     if (rest.ends_with("/")) rest.remove_suffix(1);
     const size_t colon = rest.rfind(':');
     if (colon != std::string_view::npos && rest.find(']') == std::string_view::npos) {
-        const std::optional<int> port = PortOf(rest.substr(colon + 1));
+        const std::optional<int> port = TcpPortOf(rest.substr(colon + 1));
         if (!port) return std::nullopt;
         address.port = *port;
         rest = rest.substr(0, colon);
@@ -49,7 +39,7 @@ std::optional<ListenAddress> ListenAddressOf(const std::string& text) {
         if (!host.empty()) address.host = host;
         rest = rest.substr(colon + 1);
     }
-    const std::optional<int> port = PortOf(rest);
+    const std::optional<int> port = TcpPortOf(rest);
     if (!port) return std::nullopt;
     address.port = *port;
     return address;

@@ -164,6 +164,12 @@ bool OpenDestinations(const LineOptions& options, const WatchOptions& watch, For
 
 }  // namespace
 
+ExchangeSettings SettingsFor(const LineOptions& line, int address) {
+    ExchangeSettings settings = line.exchange;
+    settings.slaveAddress = address;
+    return settings;
+}
+
 DecodedReply DecodeReading(const Bytes& frame) {
     static const RegisterMap map;
     return DecodeReply(frame, map.tables);
@@ -221,8 +227,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         std::optional<ExchangeOutcome> firstFailure;
         for (size_t m = 0; m < meters.size() && !clock.StopRequested(); ++m) {
             WatchedMeter& meter = meters[m];
-            ExchangeSettings settings = options.exchange;
-            settings.slaveAddress = meter.address;
+            ExchangeSettings settings = SettingsFor(options, meter.address);
             // A meter that stayed silent through every try last round is asked
             // once a round until it answers, so that it costs the others one timeout.
             if (several && meter.silent) settings.retries = 0;

@@ -36,5 +36,7 @@ int Status(ExitStatus status);
 int Fail(ExitStatus status, const std::string& problem);
 // Writes `text` to standard output whole; the exit status of that.
 int Print(const std::string& text);
+// The exchange's settings for the meter at `address` on the line.
+ExchangeSettings SettingsFor(const LineOptions& line, int address);
 DecodedReply DecodeReading(const Bytes& frame);
 std::string FormatReading(Format format, const LocalTime& time, const DecodedReply& reply);

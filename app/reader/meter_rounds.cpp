@@ -10,12 +10,6 @@
 
 namespace {
 
-ExchangeSettings SettingsFor(const LineOptions& line, int address) {
-    ExchangeSettings settings = line.exchange;
-    settings.slaveAddress = address;
-    return settings;
-}
-
 void SayOfMeter(int address, const std::string& problem) {
     std::fprintf(stderr, "%s\n",
                  Say(Message::MeterSummary, {{"address", DecimalText(address)}, {"summary", problem}}).c_str());

@@ -87,11 +87,6 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     std::unique_ptr<SerialLine> serial = OpenLine(line.port, line.exchange.baudRate, problem);
     if (!serial) return Fail(ExitStatus::PortNotOpen, problem);
 
-    const std::vector<std::string> units = SplitTableText(kUnitText);
-    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    const RegisterTables tables{units, decimals, remarks};
-
     const std::vector<int>& addresses = line.meters;
     std::vector<FollowedMeter> meters(addresses.size());
     for (size_t m = 0; m < addresses.size(); ++m) meters[m].metrics.address = addresses[m];
@@ -109,9 +104,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
             MeterMetrics& metrics = meter.metrics;
             ExchangeOutcome outcome;
             if (serial) {
-                ExchangeSettings settings = line.exchange;
-                settings.slaveAddress = metrics.address;
-                outcome = ReadRegisters(*serial, settings);
+                outcome = ReadRegisters(*serial, SettingsFor(line, metrics.address));
             } else {
                 outcome = {ExitStatus::PortNotOpen, {}, 0, {}, problem};
             }
@@ -122,7 +115,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
                 ++metrics.good;
                 const LocalTime time = LocalTimeNow();
                 const long long unixMs = UnixMs();
-                PublishedReading reading = PublishedReadingOf(DecodeReply(outcome.frame, tables), metrics.address);
+                PublishedReading reading = PublishedReadingOf(DecodeReading(outcome.frame), metrics.address);
                 if (mqtt) mqtt->Publish(time, reading);
                 if (influx) influx->Write(InfluxLine(reading, unixMs * 1000000));
                 metrics.meter = reading.meter;

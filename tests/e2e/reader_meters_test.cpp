@@ -19,15 +19,9 @@
 #include <vector>
 
 #include "tests/e2e/meter_process.h"
+#include "tests/e2e/reader_run.h"
 
 namespace {
-
-constexpr int kRunMs = 30000;
-
-struct Finished {
-    int status = -1;
-    std::string out, err;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -71,22 +65,10 @@ protected:
     QString Path(const char* name) const { return dir_.filePath(name); }
 
     Finished Reader(const QStringList& command, const QStringList& more) {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) environment.remove(name);
         environment.insert("QAVN_LANG", "en");
-        process.setProcessEnvironment(environment);
-        process.start(READER_PATH, command + QStringList{"--port", port_} + baud_ + more);
-        Finished run;
-        if (!process.waitForFinished(kRunMs)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput().toStdString();
-        run.err = process.readAllStandardError().toStdString();
-        return run;
+        return RunToEnd(READER_PATH, command + QStringList{"--port", port_} + baud_ + more, environment);
     }
 
     QTemporaryDir dir_;

@@ -23,16 +23,12 @@
 #include "tests/e2e/expected_rows.h"
 #include "tests/e2e/meter_process.h"
 #include "tests/e2e/meter_trace.h"
+#include "tests/e2e/reader_run.h"
 
 namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
 constexpr int kRunMs = 30000;
-
-struct Finished {
-    int status = -1;
-    std::string out, err;
-};
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -85,19 +81,7 @@ protected:
     // Runs the program to its end; standard input and the terminal play no part.
     // It speaks English unless `lang` names another locale.
     Finished Reader(const QStringList& args, const QString& lang = "en_US.UTF-8") {
-        QProcess process;
-        process.setProcessEnvironment(InLocale(lang));
-        process.start(READER_PATH, args);
-        Finished run;
-        if (!process.waitForFinished(kRunMs)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput().toStdString();
-        run.err = process.readAllStandardError().toStdString();
-        return run;
+        return RunToEnd(READER_PATH, args, InLocale(lang), kRunMs);
     }
 
     TraceEvents Trace() { return TraceFollower(Path("trace").toStdString()).ReadNew(); }
