@@ -15,19 +15,20 @@ TEST(BrokerAddress, MqttAndMqttsUrlsWithTheirDefaultPorts) {
         int port;
         bool tls;
     };
-    for (const Case& c :
-         {Case{"mqtt://broker.lan", "broker.lan", 1883, false},
-          Case{"mqtt://127.0.0.1:18830", "127.0.0.1", 18830, false},
-          Case{"mqtts://broker.lan", "broker.lan", 8883, true},
-          Case{"mqtts://localhost:8884/", "localhost", 8884, true}, Case{"mqtt://[::1]", "[::1]", 1883, false}}) {
+    for (const Case& c : {Case{"mqtt://broker.lan", "broker.lan", 1883, false},
+                          Case{"mqtt://127.0.0.1:18830", "127.0.0.1", 18830, false},
+                          Case{"mqtts://broker.lan", "broker.lan", 8883, true},
+                          Case{"mqtts://localhost:8884/", "localhost", 8884, true},
+                          Case{"mqtt://[::1]", "::1", 1883, false}, Case{"mqtt://[::1]:18831", "::1", 18831, false}}) {
         const std::optional<BrokerAddress> address = BrokerAddressOf(c.url);
         ASSERT_TRUE(address) << c.url;
         EXPECT_EQ(address->host, c.host) << c.url;
         EXPECT_EQ(address->port, c.port) << c.url;
         EXPECT_EQ(address->tls, c.tls) << c.url;
     }
-    for (const char* bad : {"", "broker.lan", "http://broker.lan", "mqtt://", "mqtt://host:0", "mqtt://host:65536",
-                            "mqtt://host:x", "mqtt://user@host", "mqtt://host/topic"}) {
+    for (const char* bad :
+         {"", "broker.lan", "http://broker.lan", "mqtt://", "mqtt://host:0", "mqtt://host:65536", "mqtt://host:x",
+          "mqtt://user@host", "mqtt://host/topic", "mqtt://[::1", "mqtt://[::1]x", "mqtt://::1"}) {
         EXPECT_EQ(BrokerAddressOf(bad), std::nullopt) << bad;
     }
 }
@@ -46,7 +47,7 @@ TEST(ListenAddress, TheLoopbackUnlessAnotherAddressIsNamed) {
         EXPECT_EQ(address->host, c.host) << c.text;
         EXPECT_EQ(address->port, c.port) << c.text;
     }
-    for (const char* bad : {"", "host", "host:", "1.2.3.4:70000", "9101x"}) {
+    for (const char* bad : {"", "host", "host:", "1.2.3.4:70000", "9101x", "[::1]", "::1:9101"}) {
         EXPECT_EQ(ListenAddressOf(bad), std::nullopt) << bad;
     }
 }
