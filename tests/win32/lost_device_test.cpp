@@ -74,8 +74,9 @@ protected:
     MainWindow window;
     const EventBinding& byteReceived = *FindEvent(kEventTable, kSerialPort, EventKind::ByteReceived);
     const EventBinding& deviceLost = *FindEvent(kEventTable, kSerialPort, EventKind::DeviceLost);
-    ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     FakeSettingsStore store;
+    ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
+                 [this] { RunEvent(deviceLost, host); }};
     Host host{LinkState{}, window, port, store};
     HWND frame = nullptr;
 };
