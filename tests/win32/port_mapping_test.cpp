@@ -6,12 +6,11 @@
 
 #include "tests/win32/main_window_fixture.h"
 
-#include "app/win32/com_port.h"
 #include "app/win32/registry_store.h"
-#include "control/event_table.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
 #include "tests/support/replies.h"
+#include "tests/win32/com_port_program.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ private:
     Bytes heard_;
 };
 
-class PortMappingTest : public ::testing::TestWithParam<Framing> {
+class PortMappingTest : public ::testing::TestWithParam<Framing>, protected ComPortProgram<RegistryStore> {
 protected:
     void SetUp() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
@@ -131,14 +130,6 @@ protected:
     LoopbackMeter meter{GetParam().mbap};
     Registers registers = PackInUse();
     std::string address;
-
-    MainWindow window;
-    const EventBinding& byteReceived = *FindEvent(kEventTable, kSerialPort, EventKind::ByteReceived);
-    const EventBinding& deviceLost = *FindEvent(kEventTable, kSerialPort, EventKind::DeviceLost);
-    RegistryStore store;
-    ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
-                 [this] { RunEvent(deviceLost, host); }};
-    Host host{LinkState{}, window, port, store};
     HWND frame = nullptr;
 };
 
