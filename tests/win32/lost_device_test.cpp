@@ -23,13 +23,10 @@ protected:
         meter = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(meter, INVALID_HANDLE_VALUE) << "COM" << meterLine << " does not open";
         ConfigureComPort(meter, 9600);
-        InitGlobals(host.link);
-        frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(OpenWindow());
     }
     void TearDown() override {
-        if (frame != nullptr) DestroyWindow(frame);
+        CloseWindow();
         if (meter != INVALID_HANDLE_VALUE) CloseHandle(meter);
         if (unplugged) {
             Unplug(false);
@@ -69,8 +66,6 @@ protected:
     Bytes heard;
     Registers registers = PackInUse();
     bool unplugged = false;
-
-    HWND frame = nullptr;
 };
 
 TEST_F(LostDeviceTest, UnpluggedPortIsSaidLostAndReadsAgainWithoutAClickOnceBack) {

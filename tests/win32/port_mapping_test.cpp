@@ -103,13 +103,10 @@ protected:
         address = std::string(GetParam().scheme) + "://127.0.0.1:" + DecimalText(meter.Port());
         ASSERT_TRUE(store.Write(std::string(kPortsPathPrefix) + "COM" + DecimalText(kMappedCom), address))
             << store.Problem();
-        InitGlobals(host.link);
-        frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(OpenWindow());
     }
     void TearDown() override {
-        if (frame != nullptr) DestroyWindow(frame);
+        CloseWindow();
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
     }
 
@@ -130,7 +127,6 @@ protected:
     LoopbackMeter meter{GetParam().mbap};
     Registers registers = PackInUse();
     std::string address;
-    HWND frame = nullptr;
 };
 
 TEST_P(PortMappingTest, TheMappedComNumberReadsTheMeterOverTheNetworkLineAndItsTooltipNamesIt) {
