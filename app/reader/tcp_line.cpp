@@ -66,13 +66,17 @@ bool StartSockets() { return true; }
 #endif
 
 // Waits at most timeoutMs for the socket to become readable (or writable).
+// Windows tells of a connection refused among the exceptions, not as writable.
 bool WaitFor(Socket s, bool writing, int timeoutMs) {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
     timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int ready =
-        select(static_cast<int>(s) + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &limit);
+    const int ready = select(static_cast<int>(s) + 1, writing ? nullptr : &set, writing ? &set : nullptr,
+                             writing ? &failed : nullptr, &limit);
     return ready > 0;
 }
 

@@ -24,6 +24,8 @@ struct Framing {
     bool mbap;  // Modbus TCP: an MBAP header, no checksum
 };
 
+void PrintTo(const Framing& framing, std::ostream* out) { *out << framing.scheme << "://"; }
+
 // The meter on the far end of a loopback connection: answers every read
 // request with `registers`, in the framing of the scheme.
 class LoopbackMeter {
@@ -150,6 +152,32 @@ TEST_P(PortMappingTest, TheMappedComNumberReadsTheMeterOverTheNetworkLineAndItsT
     registers[3] = static_cast<std::uint16_t>(registers[3] + 123);
     SendMessageW(window.Handle(kReadButton), BM_CLICK, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return Voltage() != before; }, 5s)) << "still " << before;
+}
+
+TEST_P(PortMappingTest, AHostThatRefusesTheConnectionIsSaidOnTheLampAtOnce) {
+    // A port that is held but not listened on refuses connections.
+    const SOCKET held = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof at;
+    bind(held, reinterpret_cast<sockaddr*>(&at), length);
+    getsockname(held, reinterpret_cast<sockaddr*>(&at), &length);
+    const std::string port = DecimalText(ntohs(at.sin_port));
+    ASSERT_TRUE(
+        store.Write(std::string(kPortsPathPrefix) + "COM7", std::string(GetParam().scheme) + "://127.0.0.1:" + port));
+    SelectCom(7);
+    const auto start = std::chrono::steady_clock::now();
+    SendMessageW(window.Handle(kConnectButton), BM_CLICK, 0, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    closesocket(held);
+    const std::string refused = Say(
+        Message::HostDidNotConnect,
+        {{"host", "127.0.0.1"}, {"port", port}, {"reason", "Windows Sockets error " + DecimalText(WSAECONNREFUSED)}});
+    EXPECT_NE(LampTip(frame, window.Handle(kLamp)).find(refused), std::string::npos)
+        << LampTip(frame, window.Handle(kLamp));
+    // Refused, not given up on after the connect's few seconds.
+    EXPECT_LT(took, 2s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, PortMappingTest,
