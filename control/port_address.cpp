@@ -1,6 +1,8 @@
 #include "control/port_address.h"
 
+#include "interfaces/settings_store.h"
 #include "link/messages.h"
+#include "link/number_texts.h"
 
 namespace {
 
@@ -76,4 +78,18 @@ std::optional<PortAddress> ParsePortAddress(std::string_view text, std::string& 
     }
     address.port = *port;
     return address;
+}
+
+PortDevice MappedPort(int portNumber, const SettingsStore& store) {
+    const std::optional<std::string> mapped =
+        store.Read(std::string(kPortsPathPrefix) + "COM" + DecimalText(portNumber));
+    if (!store.Problem().empty()) return {{}, store.Problem()};
+    return {mapped.value_or(""), {}};
+}
+
+std::string PortToolTip(std::optional<int> portNumber, const PortDevice& device) {
+    if (!portNumber) return Say(Message::NoPortSelected);
+    const std::string port = "COM" + DecimalText(*portNumber);
+    if (device.path.empty()) return Say(Message::PortWithoutDevice, {{"port", port}, {"reason", device.problem}});
+    return Say(Message::PortOpensDevice, {{"port", port}, {"device", device.path}});
 }

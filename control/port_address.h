@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class SettingsStore;
+
 enum class NetworkFraming { Rtu, ModbusTcp };
 
 struct PortAddress {
@@ -23,3 +25,19 @@ bool IsNetworkPort(std::string_view text);
 
 // None, with why in plain words in `problem`, when the text is no such address.
 std::optional<PortAddress> ParsePortAddress(std::string_view text, std::string& problem);
+
+// What a COM number opens: a device path or a network address as above.
+struct PortDevice {
+    std::string path;     // "" when there is none
+    std::string problem;  // then why not, in plain words with what to do
+};
+
+// What the settings map COM`portNumber` to (Software\QAVN_30517\Ports\COMn),
+// on every system: path "" when it is not mapped (an emptied value counts as
+// none). When the settings cannot be read there is a problem and no path:
+// the front-end's own choice of device could then open another meter's line.
+PortDevice MappedPort(int portNumber, const SettingsStore& store);
+
+// The COM number box's tooltip: what the selected COM`portNumber` opens, or
+// why it opens none; that none is selected when there is no number.
+std::string PortToolTip(std::optional<int> portNumber, const PortDevice& device);

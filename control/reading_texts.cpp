@@ -8,6 +8,9 @@
 
 namespace {
 
+// Room for a whole JSON reading at once (about 9 kB with the built-in map).
+constexpr size_t kJsonReadingSize = 12288;
+
 // The code point that starts at text[i], and how many bytes it takes.
 char32_t CodePointAt(std::string_view text, size_t i, size_t& length) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -81,21 +84,43 @@ std::string TableText(const ColumnTitles& titles, const DecodedReply& reply) {
 }
 
 std::string JsonText(const LocalTime& time, const DecodedReply& reply) {
-    std::string text = "{\"time\":" + JsonString(IsoTimeText(time)) + ",\"registers\":[";
+    // Appended in place: a watch writes one of these per reading.
+    std::string text;
+    text.reserve(kJsonReadingSize);
+    text += "{\"time\":";
+    AppendJsonString(text, IsoTimeText(time));
+    text += ",\"registers\":[";
     for (int a = 0; a < kRegisterCount; ++a) {
         const DecodedRow& row = reply.rows[static_cast<size_t>(a)];
-        if (a > 0) text += ",";
-        text += "{\"address\":" + JsonString(RegisterAddressName(a)) + ",\"raw\":" + DecimalText(row.raw) +
-                ",\"title\":" + JsonString(row.title) +
-                ",\"value\":" + (row.value ? JsonString(*row.value) : std::string("null")) +
-                ",\"bytes\":" + JsonString(row.bytes) + ",\"addressText\":" + JsonString(row.address) +
-                ",\"remark\":" + JsonString(row.remark);
-        if (row.reading) {
-            text += ",\"number\":" + row.reading->numberText + ",\"unit\":" + JsonString(row.reading->unit);
+        if (a > 0) text += ',';
+        text += "{\"address\":";
+        AppendJsonString(text, RegisterAddressName(a));
+        text += ",\"raw\":";
+        text += DecimalText(row.raw);
+        text += ",\"title\":";
+        AppendJsonString(text, row.title);
+        text += ",\"value\":";
+        if (row.value) {
+            AppendJsonString(text, *row.value);
+        } else {
+            text += "null";
         }
-        text += "}";
+        text += ",\"bytes\":";
+        AppendJsonString(text, row.bytes);
+        text += ",\"addressText\":";
+        AppendJsonString(text, row.address);
+        text += ",\"remark\":";
+        AppendJsonString(text, row.remark);
+        if (row.reading) {
+            text += ",\"number\":";
+            text += row.reading->numberText;
+            text += ",\"unit\":";
+            AppendJsonString(text, row.reading->unit);
+        }
+        text += '}';
     }
-    return text + "]}\n";
+    text += "]}\n";
+    return text;
 }
 
 std::string WrittenText(int registerAddress, const DecodedReply& before, const DecodedReply& after) {

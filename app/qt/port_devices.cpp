@@ -48,14 +48,10 @@ std::vector<std::string> PresentSerialDevices() {
 }
 
 PortDevice DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present) {
-    const std::string portName = "COM" + DecimalText(portNumber);
-    const std::optional<std::string> mapped = store.Read(std::string(kPortsPathPrefix) + portName);
-    // Counting the devices present could open another meter's line, or the
-    // wrong adapter, when the mapping is there but cannot be read.
-    if (!store.Problem().empty()) return {{}, store.Problem()};
-    if (mapped && !mapped->empty()) return {*mapped, {}};
+    PortDevice mapped = MappedPort(portNumber, store);
+    if (!mapped.path.empty() || !mapped.problem.empty()) return mapped;
     if (portNumber < 1 || portNumber > static_cast<int>(present.size())) {
-        return {{}, Say(Message::NoDeviceForPort, {{"port", portName}})};
+        return {{}, Say(Message::NoDeviceForPort, {{"port", "COM" + DecimalText(portNumber)}})};
     }
     return {present[static_cast<size_t>(portNumber - 1)], {}};
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class SettingsStore;
+#include "control/port_address.h"
 
 // Serial device paths in COM order: USB adapters first (ttyUSB by number,
 // then ttyACM by number), then the others by name, numbers compared as
@@ -15,11 +15,6 @@ std::vector<std::string> InComOrder(std::vector<std::string> devices);
 
 // The serial devices present now, in COM order.
 std::vector<std::string> PresentSerialDevices();
-
-struct PortDevice {
-    std::string path;     // "" when there is none
-    std::string problem;  // then why not, in plain words with what to do
-};
 
 // The device that COM`portNumber` opens.
 PortDevice DeviceForPort(int portNumber, const SettingsStore& store, const std::vector<std::string>& present);

@@ -41,6 +41,8 @@ void MakeNonBlocking(Socket s) {
     u_long on = 1;
     ioctlsocket(s, FIONBIO, &on);
 }
+// The narrow text whether or not the program is built for wide Win32 calls.
+std::string ResolverError(int code) { return gai_strerrorA(code); }
 bool StartSockets() {
     static const bool started = [] {
         WSADATA data{};
@@ -59,17 +61,22 @@ std::string LastSocketError() { return std::strerror(errno); }
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS; }
 bool Interrupted() { return errno == EINTR; }
 void MakeNonBlocking(Socket s) { fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK); }
+std::string ResolverError(int code) { return gai_strerror(code); }
 bool StartSockets() { return true; }
 #endif
 
 // Waits at most timeoutMs for the socket to become readable (or writable).
+// Windows tells of a connection refused among the exceptions, not as writable.
 bool WaitFor(Socket s, bool writing, int timeoutMs) {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(s, &failed);
     timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int ready =
-        select(static_cast<int>(s) + 1, writing ? nullptr : &set, writing ? &set : nullptr, nullptr, &limit);
+    const int ready = select(static_cast<int>(s) + 1, writing ? nullptr : &set, writing ? &set : nullptr,
+                             writing ? &failed : nullptr, &limit);
     return ready > 0;
 }
 
@@ -206,7 +213,7 @@ std::unique_ptr<SerialLine> OpenTcpLine(const PortAddress& address, std::string&
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (const int rc = getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-        problem = Say(Message::HostNotFound, {{"host", address.host}, {"reason", gai_strerror(rc)}});
+        problem = Say(Message::HostNotFound, {{"host", address.host}, {"reason", ResolverError(rc)}});
         return nullptr;
     }
     std::string reason;

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "app/reader/tcp_line.h"
 #include "app/win32/wide_text.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
@@ -31,8 +32,15 @@ std::string Explain(DWORD error) {
 
 }  // namespace
 
-ComPort::ComPort(std::function<void(int)> onByte, std::function<void()> onLost)
-    : onByte_(std::move(onByte)), onLost_(std::move(onLost)) {
+PortDevice DeviceForPort(int portNumber, const SettingsStore& store) {
+    if (portNumber < 1) return {{}, Explain(ERROR_FILE_NOT_FOUND)};
+    PortDevice mapped = MappedPort(portNumber, store);
+    if (!mapped.path.empty() || !mapped.problem.empty()) return mapped;
+    return {"\\\\.\\COM" + DecimalText(portNumber), {}};
+}
+
+ComPort::ComPort(const SettingsStore& store, std::function<void(int)> onByte, std::function<void()> onLost)
+    : store_(store), onByte_(std::move(onByte)), onLost_(std::move(onLost)) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = TimerWindowProcedure;
@@ -56,20 +64,19 @@ LRESULT CALLBACK ComPort::TimerWindowProcedure(HWND self, UINT message, WPARAM w
     return DefWindowProcW(self, message, wParam, lParam);
 }
 
-std::string ComPort::DeviceName() const {
-    if (portNumber_ < 1) return "";
-    return "\\\\.\\COM" + DecimalText(portNumber_);
-}
+std::string ComPort::DeviceName() const { return DeviceForPort(portNumber_, store_).path; }
 
 bool ComPort::Open() {
     Close();
     openError_.clear();
-    const std::string device = DeviceName();
-    if (device.empty()) {
-        openError_ = Explain(ERROR_FILE_NOT_FOUND);
+    const PortDevice device = DeviceForPort(portNumber_, store_);
+    if (device.path.empty()) {
+        openError_ = device.problem;
         return false;
     }
-    handle_ = CreateFileW(Widen(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (IsNetworkPort(device.path)) return OpenNetworkLine(device.path);
+    handle_ =
+        CreateFileW(Widen(device.path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         openError_ = Explain(GetLastError());
         return false;
@@ -85,13 +92,28 @@ bool ComPort::Open() {
 
 bool ComPort::Configure() { return ConfigureComPort(handle_, baudRate_); }
 
+bool ComPort::OpenNetworkLine(const std::string& address) {
+    const std::optional<PortAddress> parsed = ParsePortAddress(address, openError_);
+    if (!parsed) return false;
+    network_ = OpenTcpLine(*parsed, openError_);
+    if (!network_) return false;
+    framing_ = parsed->framing;
+    SetTimer(timerWindow_, kPollTimer, kPollMilliseconds, nullptr);
+    return true;
+}
+
 void ComPort::Close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (handle_ == INVALID_HANDLE_VALUE && !network_) return;
     KillTimer(timerWindow_, kPollTimer);
-    CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    network_.reset();
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
 }
 
 void ComPort::Send(std::span<const std::uint8_t> bytes) {
+    if (network_) {
+        network_->Send(bytes);
+        return;
+    }
     size_t done = 0;
     while (handle_ != INVALID_HANDLE_VALUE && done < bytes.size()) {
         DWORD written = 0;
@@ -104,11 +126,17 @@ void ComPort::Send(std::span<const std::uint8_t> bytes) {
 }
 
 void ComPort::SendText(std::string_view text) {
+    // Modbus TCP carries frames only.
+    if (network_ && framing_ == NetworkFraming::ModbusTcp) return;
     const std::string gbk = ToGbk(text);
     Send({reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size()});
 }
 
 void ComPort::Poll() {
+    if (network_) {
+        PollNetworkLine();
+        return;
+    }
     if (handle_ == INVALID_HANDLE_VALUE) return;
     // A removed adapter fails these calls; a hung-up line may instead read
     // as empty for ever, so the status is asked before every read.
@@ -124,4 +152,14 @@ void ComPort::Poll() {
         return;
     }
     for (DWORD i = 0; i < received; ++i) onByte_(buffer[i]);
+}
+
+void ComPort::PollNetworkLine() {
+    std::vector<std::uint8_t> arrived;
+    if (!network_->Receive(arrived, 0)) {
+        Close();
+        onLost_();
+        return;
+    }
+    for (const std::uint8_t byte : arrived) onByte_(byte);
 }

@@ -7,6 +7,7 @@
 #include "interfaces/control_names.h"
 #include "control/startup.h"
 #include "app/win32/dpi.h"
+#include "app/win32/port_tool_tip.h"
 #include "app/win32/wide_text.h"
 #include "control/event_table.h"
 #include "control/stale_rows.h"
@@ -59,6 +60,8 @@ void OnCommand(Frame& frame, WPARAM wParam) {
         Raise(frame, name, EventKind::Click);
     } else if (code == EN_CHANGE) {
         Raise(frame, name, EventKind::TextEdited);
+    } else if ((code == CBN_SELCHANGE || code == CBN_DROPDOWN) && name == control::kPortNumber) {
+        ShowPortToolTip(frame.window, frame.host.store);
     }
 }
 
@@ -122,6 +125,7 @@ LRESULT CALLBACK FrameProcedure(HWND self, UINT message, WPARAM wParam, LPARAM l
         case WM_CREATE:
             frame->window.BuildControls(self);
             OnWindowCreated(frame->host);
+            ShowPortToolTip(frame->window, frame->host.store);
             frame->created = true;
             return 0;
         case WM_DRAWITEM:

@@ -21,8 +21,9 @@ struct Program {
     MainWindow window;
     const EventBinding& byteReceived = *FindEvent(kEventTable, control::kSerialPort, EventKind::ByteReceived);
     const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
-    ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     RegistryStore store;
+    ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
+                 [this] { RunEvent(deviceLost, host); }};
     Host host{LinkState{}, window, port, store};
     Recording recording;
     TrendWindow trend;

@@ -3,11 +3,19 @@
 #
 # 1. Rounds of three meters on the paced simulated line at 115200 bit/s, back
 #    to back, against what the wire allows: each reading is a request of 8
-#    bytes and a reply of 105, 113 bytes of 10 bits, 9.8 ms.
-# 2. One meter on the loopback over Modbus TCP, as fast as it answers: the
+#    bytes and a reply of 105, 113 bytes of 10 bits, 9.8 ms. The simulated
+#    meter, as a real one, takes a request as ended after 3.5 characters of
+#    silence (1.75 ms above 19200 bit/s), and it gets the request at once (a
+#    pseudo-terminal has no pace), so its own floor is 1.75 + 9.1 ms of reply
+#    = 10.9 ms a reading, 90 % of the wire's. Run twice: the readings to a
+#    file, which the reader puts on the disk (fsync) before the next request,
+#    then to a pipe.
+# 2. Meters on the loopback over Modbus TCP, as fast as they answer: the
 #    reader's readings per second and CPU per reading against a bare libmodbus
 #    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
-#    A/B interleaved twice, each with a meter of its own.
+#    A/B interleaved twice, each with a meter of its own. The reader, whose
+#    shortest interval is 0.01 s, reads rounds of 20 meters to a pipe; the
+#    master, which neither decodes nor writes anything, reads one.
 #
 #   bench/meter_rounds/run.sh [SECONDS]     (default 10 per run)
 #
@@ -17,7 +25,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 build=${QAVN_BUILD:-build}
-reader=$build/app/reader/qavn_meter
+# QAVN_READER names another build of the reader to measure, for an A/B of two builds.
+reader=${QAVN_READER:-$build/app/reader/qavn_meter}
 
 source tools/simulated_meter.sh
 build_targets meter_sim modbus_master_poll qavn_meter
@@ -46,27 +55,44 @@ cpu_of() {
     printf "%.3f", total }'
 }
 
+# A pipe at $work/pipe whose lines are counted into $work/count; sets counter.
+open_counted_pipe() {
+  rm -f "$work/pipe"
+  mkfifo "$work/pipe"
+  wc -l <"$work/pipe" >"$work/count" &
+  counter=$!
+}
+
+wire_share() {
+  awk -v n="$1" -v s="$seconds" -v to="$2" 'BEGIN {
+    wire_ms = 113 * 10 * 1000 / 115200
+    rate = n / s
+    printf "   to %s: %d readings in %d s: %.1f a second, %.2f ms each; the wire allows %.1f (%.2f ms each): %.1f %%\n",
+           to, n, s, rate, 1000 / rate, 1000 / wire_ms, wire_ms, 100 * rate * wire_ms / 1000 }'
+}
+
 echo "1. Three meters, paced line at 115200 bit/s, rounds back to back for ${seconds} s ..."
+rounds=("$reader" watch --port "$work/rounds" --baud 115200 --id 1-3 --interval 0.01 --duration "$seconds"
+  --format jsonl)
 start_meter rounds "$work" --baud 115200 --slaves 1,2,3
-"$reader" watch --port "$work/rounds" --baud 115200 --id 1-3 --interval 0.001 --duration "$seconds" \
-  --format jsonl >"$work/rounds.jsonl" 2>"$work/reader_rounds.log"
+"${rounds[@]}" >"$work/rounds.jsonl" 2>"$work/reader_rounds.log"
+wire_share "$(wc -l <"$work/rounds.jsonl")" "a file"
+open_counted_pipe
+"${rounds[@]}" >"$work/pipe" 2>"$work/reader_rounds_pipe.log"
+wait "$counter"
+wire_share "$(cat "$work/count")" "a pipe"
 stop_meter "$meter_pid" >/dev/null || true
 meter_pid=""
-readings=$(wc -l <"$work/rounds.jsonl")
-awk -v n="$readings" -v s="$seconds" 'BEGIN {
-  wire_ms = 113 * 10 * 1000 / 115200
-  rate = n / s
-  printf "   %d readings in %d s: %.1f a second; the wire allows %.1f (%.2f ms each): %.1f %%\n",
-         n, s, rate, 1000 / wire_ms, wire_ms, 100 * rate * wire_ms / 1000 }'
-sed 's/^/   /' "$work/reader_rounds.log"
 
-echo "2. One meter over Modbus TCP on the loopback, ${seconds} s a run, reader and libmodbus interleaved ..."
+echo "2. Meters over Modbus TCP on the loopback, ${seconds} s a run, reader and libmodbus interleaved ..."
 for run in 1 2; do
-  start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
-  reader_cpu=$(cpu_of "$work/tcp.jsonl" "$work/tcp.log" \
-    "$reader" watch --port "$meter_at" --interval 0.0001 --duration "$seconds" --format jsonl)
+  start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze --slaves "$(seq -s, 1 20)"
+  open_counted_pipe
+  reader_cpu=$(cpu_of "$work/pipe" "$work/tcp.log" \
+    "$reader" watch --port "$meter_at" --id 1-20 --interval 0.01 --duration "$seconds" --format jsonl)
+  wait "$counter"
   stop_meter "$meter_pid" >/dev/null || true
-  reader_n=$(wc -l <"$work/tcp.jsonl")
+  reader_n=$(cat "$work/count")
 
   start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
   master=$("$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "link/messages.h"
+#include "tests/fakes/fake_settings_store.h"
 #include "tests/support/language_scope.h"
 
 namespace {
@@ -64,6 +66,41 @@ TEST(PortAddress, OnlyTheTwoSchemesAreNetworkPorts) {
     for (const char* port : {"COM5", "/dev/ttyUSB0", "udp://h:1", "TCP://h:1", "tcp:/h:1", "./tcp://x"}) {
         EXPECT_FALSE(IsNetworkPort(port)) << port;
     }
+}
+
+TEST(MappedPort, WhatTheSettingsMapTheComNumberTo) {
+    FakeSettingsStore store;
+    store.values = {{"Software\\QAVN_30517\\Ports\\COM5", "tcp://192.0.2.10:4001"},
+                    {"Software\\QAVN_30517\\Ports\\COM6", ""},
+                    {"Software\\QAVN_30517\\Ports\\COM12", "/dev/pts/7"}};
+    const struct {
+        int port;
+        const char* path;
+    } cases[] = {{5, "tcp://192.0.2.10:4001"}, {12, "/dev/pts/7"}, {6, ""}, {7, ""}, {1, ""}};
+    for (const auto& c : cases) {
+        const PortDevice mapped = MappedPort(c.port, store);
+        EXPECT_EQ(mapped.path, c.path) << "COM" << c.port;
+        // Unmapped is no problem: the front-end's own device follows.
+        EXPECT_EQ(mapped.problem, "") << "COM" << c.port;
+    }
+}
+
+// A mapping that cannot be read could point anywhere.
+TEST(MappedPort, NoneWithTheReasonWhenTheSettingsCannotBeRead) {
+    FakeSettingsStore store;
+    store.values = {{"Software\\QAVN_30517\\Ports\\COM5", "tcp://192.0.2.10:4001"}};
+    store.readProblem = "the settings file is damaged";
+    const PortDevice mapped = MappedPort(5, store);
+    EXPECT_EQ(mapped.path, "");
+    EXPECT_EQ(mapped.problem, "the settings file is damaged");
+}
+
+TEST(PortToolTip, NamesWhatTheSelectedNumberOpensOrWhyNothing) {
+    const LanguageScope english(Language::English);
+    EXPECT_EQ(PortToolTip(5, {"tcp://192.0.2.10:4001", {}}), "COM5 opens tcp://192.0.2.10:4001.");
+    EXPECT_EQ(PortToolTip(3, {"\\\\.\\COM3", {}}), "COM3 opens \\\\.\\COM3.");
+    EXPECT_EQ(PortToolTip(2, {{}, "no device"}), "COM2: no device");
+    EXPECT_EQ(PortToolTip(std::nullopt, {}), Say(Message::NoPortSelected));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/json_text.h"
 #include "registers/register_map.h"
 #include "tests/support/replies.h"
 
@@ -78,6 +79,23 @@ TEST(WrittenText, SaysTheRegistersDecodedValueBeforeAndAfter) {
     const Decoded before(PackInUse()), written(after);
     EXPECT_EQ(WrittenText(0x09, before.reply, written.reply), "0009H 电池预设标称容量: 100.0Ah -> 120.0Ah\n");
     EXPECT_EQ(WrittenText(0x03, before.reply, written.reply), "0003H 当前电压值: 51.23V -> 05123\n");
+}
+
+TEST(JsonString, QuotesTheTextEscapingQuotesBackslashesAndControlCharacters) {
+    const struct {
+        std::string_view text, json;
+    } cases[] = {
+        {"", R"("")"},
+        {"05123 电压 ℃", R"("05123 电压 ℃")"},
+        {R"(a"b\c)", R"("a\"b\\c")"},
+        {"\"", R"("\"")"},
+        {"end\\", R"("end\\")"},
+        {std::string_view("\n\t\x01\x1f\0x", 6), R"("\u000a\u0009\u0001\u001f\u0000x")"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+    std::string appended = "[";
+    AppendJsonString(appended, "x\"");
+    EXPECT_EQ(appended, R"(["x\"")");
 }
 
 TEST(JsonText, GivesEachRegisterItsTextsAndNumbersWhereTheRowCarriesOne) {

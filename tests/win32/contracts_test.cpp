@@ -14,6 +14,7 @@
 #include "tests/contracts/serial_port_contract.h"
 #include "tests/contracts/settings_store_contract.h"
 #include "tests/contracts/window_contract.h"
+#include "tests/fakes/fake_settings_store.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ struct ComPortRig {
     Bytes handed_;
     int lost_ = 0;
     bool unplugged_ = false;
-    ComPort port_{[this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); }, [this] { ++lost_; }};
+    FakeSettingsStore store_;  // maps no COM number
+    ComPort port_{store_, [this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); },
+                  [this] { ++lost_; }};
 };
 
 // The program's own key, emptied before and after.

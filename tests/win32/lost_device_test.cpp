@@ -2,21 +2,20 @@
 // unplugs the port, says so, and reads again by itself once the port is back.
 #include "tests/win32/main_window_fixture.h"
 
-#include "app/win32/com_port.h"
 #include "app/win32/line_settings.h"
-#include "control/event_table.h"
 #include "link/messages.h"
 #include "link/number_texts.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/support/replies.h"
 #include "tests/win32/com_cable.h"
+#include "tests/win32/com_port_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace control;
 
-class LostDeviceTest : public ::testing::Test {
+class LostDeviceTest : public ::testing::Test, protected ComPortProgram<FakeSettingsStore> {
 protected:
     void SetUp() override {
         if (!CableEnds(line, meterLine)) GTEST_SKIP() << "no null-modem pair of COM ports in QAVN_COM_PAIR";
@@ -24,13 +23,10 @@ protected:
         meter = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(meter, INVALID_HANDLE_VALUE) << "COM" << meterLine << " does not open";
         ConfigureComPort(meter, 9600);
-        InitGlobals(host.link);
-        frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(OpenWindow());
     }
     void TearDown() override {
-        if (frame != nullptr) DestroyWindow(frame);
+        CloseWindow();
         if (meter != INVALID_HANDLE_VALUE) CloseHandle(meter);
         if (unplugged) {
             Unplug(false);
@@ -70,14 +66,6 @@ protected:
     Bytes heard;
     Registers registers = PackInUse();
     bool unplugged = false;
-
-    MainWindow window;
-    const EventBinding& byteReceived = *FindEvent(kEventTable, kSerialPort, EventKind::ByteReceived);
-    const EventBinding& deviceLost = *FindEvent(kEventTable, kSerialPort, EventKind::DeviceLost);
-    ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
-    FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
-    HWND frame = nullptr;
 };
 
 TEST_F(LostDeviceTest, UnpluggedPortIsSaidLostAndReadsAgainWithoutAClickOnceBack) {
