@@ -69,6 +69,15 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
     }
 }
 
+// On a shared line the next request, to this meter or another, may go only
+// once the line has been quiet for the frame gap: sent sooner, the meters
+// take the reply's end and the request for one frame and ignore it.
+void RestOutFrameGap(SerialLine& line, const FrameCollector& collector, LinePace pace) {
+    if (pace != LinePace::Serial || !collector.lastByteAt) return;
+    const long long left = CeilMs(*collector.lastByteAt + FrameGap(collector)) - line.NowMs();
+    if (left > 0) line.Rest(static_cast<int>(left));
+}
+
 TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
     switch (CheckReadReply(frame, slaveAddress)) {
         case ReplyVerdict::Good:
@@ -98,6 +107,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     FrameCollector collector;
     SetLineRate(collector, settings.baudRate);
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
+        RestOutFrameGap(line, collector, settings.pace);
         line.Discard();  // late bytes of an earlier try would be taken for this answer
         bool lost = false;
         std::optional<CollectedFrame> frame;
@@ -119,6 +129,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
         const TryResult result = frame->end == FrameEnd::Whole ? judge(frame->bytes) : TryResult::Damaged;
         switch (result) {
             case TryResult::Good:
+                RestOutFrameGap(line, collector, settings.pace);
                 outcome.status = ExitStatus::Done;
                 outcome.frame = std::move(frame->bytes);
                 return outcome;
@@ -135,6 +146,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
                 break;
         }
     }
+    RestOutFrameGap(line, collector, settings.pace);
     const std::string tries = DecimalText(settings.retries + 1);
     if (outcome.counts.refused > 0) {
         outcome.status = ExitStatus::Refused;

@@ -121,11 +121,12 @@ TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
         int chunk;
         std::vector<int> rests;
     } cases[] = {
-        // 98 of 105 bytes to come: 102 ms at 9600 bit/s, and they have all come.
-        {"a reply, 7 bytes first", Good(), 7, {102}},
+        // 98 of 105 bytes to come: 102 ms at 9600 bit/s, and they have all come;
+        // then the frame gap, 3.6 ms.
+        {"a reply, 7 bytes first", Good(), 7, {102, 4}},
         // After one byte, four more may end it (an exception): 4 ms; then 99 bytes, 103 ms.
-        {"a reply, 1 byte first", Good(), 1, {4, 103}},
-        {"an exception, 1 byte first", ReadException(), 1, {4}},
+        {"a reply, 1 byte first", Good(), 1, {4, 103, 4}},
+        {"an exception, 1 byte first", ReadException(), 1, {4, 4}},
     };
     for (const auto& c : cases) {
         FakeSerialLine line;
@@ -133,6 +134,33 @@ TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
         line.answers = {c.answer};
         const ExchangeOutcome outcome = ReadRegisters(line, ExchangeSettings{1, 9600, 0});
         EXPECT_EQ(outcome.frame, c.answer) << c.what;
+        EXPECT_EQ(line.rests, c.rests) << c.what;
+    }
+}
+
+// Another meter on the line would take a request sent straight after a
+// reply for the reply's tail: the exchange ends only once the line has been
+// quiet for 3.5 characters, and so does every try before the next.
+TEST(ReadRegisters, LeavesTheLineQuietForTheFrameGapAfterEachAnswer) {
+    const struct {
+        const char* what;
+        std::vector<Bytes> answers;
+        ExchangeSettings settings;
+        std::vector<int> rests;
+    } cases[] = {
+        {"9600 bit/s: 3.6 ms", {Good()}, {1, 9600, 0}, {4}},
+        {"115200 bit/s: 0.3 ms, a whole tick", {Good()}, {1, 115200, 0}, {1}},
+        // A damaged answer is known for one by the gap's silence itself.
+        {"a damaged answer, then a good one", {BadChecksum(), Good()}, {1, 9600, 1}, {4}},
+        {"a reply from another meter, then ours", {Foreign(), Good()}, {1, 9600, 1}, {4, 4}},
+        {"an exception is an answer too", {ReadException()}, {1, 9600, 0}, {4}},
+        {"silence leaves nothing to wait out", {}, {1, 9600, 0}, {}},
+        {"a network line has no frame gap", {Good()}, {1, 9600, 0, LinePace::Network}, {}},
+    };
+    for (const auto& c : cases) {
+        FakeSerialLine line;
+        line.answers.assign(c.answers.begin(), c.answers.end());
+        ReadRegisters(line, c.settings);
         EXPECT_EQ(line.rests, c.rests) << c.what;
     }
 }
