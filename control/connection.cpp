@@ -9,7 +9,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/serial_port.h"
 #include "interfaces/window.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"

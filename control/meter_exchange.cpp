@@ -4,7 +4,7 @@
 
 #include "control/frame_collector.h"
 #include "interfaces/serial_line.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"

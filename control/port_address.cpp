@@ -1,6 +1,6 @@
 #include "control/port_address.h"
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/settings_store.h"
 #include "interfaces/window.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

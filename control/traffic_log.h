@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/link_state.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "control/series_colour.h"
 #include "registers/reply_decoding.h"
 

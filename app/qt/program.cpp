@@ -19,7 +19,7 @@
 #include "control/stale_rows.h"
 #include "control/startup.h"
 #include "interfaces/control_names.h"
-#include "link/language.h"
+#include "messages/language.h"
 
 namespace {
 

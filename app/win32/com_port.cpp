@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/win32/wide_text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/win32/com_port.h"
 #include "app/win32/line_settings.h"
 #include "control/event_table.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/support/replies.h"
