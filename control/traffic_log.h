@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 #include "messages/messages.h"
 #include "control/series_colour.h"
 #include "registers/reply_decoding.h"

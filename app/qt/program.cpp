@@ -23,10 +23,10 @@
 
 namespace {
 
-LinkState InitialisedGlobals() {
-    LinkState link;
-    InitGlobals(link);
-    return link;
+ProgramState InitialisedGlobals() {
+    ProgramState program;
+    InitGlobals(program);
+    return program;
 }
 
 // The exit code when the command line asks for help, the version or something
@@ -87,7 +87,7 @@ Program::~Program() {
     delete bindings_;
     host_.listeners = {};
     StopRecording(recording_);
-    FreeGlobals(host_.link);
+    FreeGlobals(host_.program);
 }
 
 void UseSystemLanguage() { UseLanguage(LanguageOfEnvironment(std::getenv)); }

@@ -23,7 +23,7 @@ struct Program {
     const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
     ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     RegistryStore store;
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     Recording recording;
     TrendWindow trend;
     TrendParts trendParts{window, host, trend, recording};
@@ -38,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     InitCommonControlsEx(&classes);
 
     Program program;
-    InitGlobals(program.host.link);
+    InitGlobals(program.host.program);
     FeedLineListeners(program.host, program.trend, program.recording);
     HWND frame = CreateMainFrame(instance, program.window, program.host);
     InstallTrendWindow(frame, program.trendParts);
@@ -58,6 +58,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     DestroyAcceleratorTable(keys);
     program.host.listeners = {};
     StopRecording(program.recording);
-    FreeGlobals(program.host.link);
+    FreeGlobals(program.host.program);
     return 0;
 }

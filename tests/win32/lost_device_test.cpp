@@ -24,7 +24,7 @@ protected:
         meter = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(meter, INVALID_HANDLE_VALUE) << "COM" << meterLine << " does not open";
         ConfigureComPort(meter, 9600);
-        InitGlobals(host.link);
+        InitGlobals(host.program);
         frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
         ASSERT_NE(frame, nullptr);
         ShowWindow(frame, SW_SHOW);
@@ -76,7 +76,7 @@ protected:
     const EventBinding& deviceLost = *FindEvent(kEventTable, kSerialPort, EventKind::DeviceLost);
     ComPort port{[this](int value) { RunEvent(byteReceived, host, value); }, [this] { RunEvent(deviceLost, host); }};
     FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     HWND frame = nullptr;
 };
 
@@ -91,7 +91,7 @@ TEST_F(LostDeviceTest, UnpluggedPortIsSaidLostAndReadsAgainWithoutAClickOnceBack
 
     unplugged = Unplug(true);
     ASSERT_TRUE(unplugged) << "QAVN_COM_UNPLUG names no file the cable's relay watches";
-    const std::string lost = Say(Message::DeviceLost, {{"port", host.link.lineName}});
+    const std::string lost = Say(Message::DeviceLost, {{"port", host.program.lineName}});
     EXPECT_TRUE(PumpUntil([&] { return LampTip(frame, window.Handle(kLamp)).find(lost) != std::string::npos; }, 3s))
         << LampTip(frame, window.Handle(kLamp));
 
