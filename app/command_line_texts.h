@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 // Before any option is added, so that every option and subcommand takes it.
 inline void SpeakUsersLanguage(CLI::App& app, const std::string& version) {

@@ -17,11 +17,11 @@ void OneReply(benchmark::State& state) {
     OnConnectClicked(t.host);
     const Bytes reply = ReadReply(PackInUse());
     for (auto _ : state) {
-        t.link().awaitedAddress = 1;  // the read request this reply answers is out
+        t.host.session.awaitedAddress = 1;  // the read request this reply answers is out
         for (std::uint8_t b : reply) OnByteReceived(t.host, b);
         benchmark::DoNotOptimize(t.window.rows.data());
     }
-    if (t.window.rows.size() != 50 || t.link().rejectedReplies != 0) state.SkipWithError("reply not decoded");
+    if (t.window.rows.size() != 50 || t.host.session.rejectedReplies != 0) state.SkipWithError("reply not decoded");
 }
 
 void DecodeOnly(benchmark::State& state) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/serial_port.h"
 #include "interfaces/window.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"
@@ -35,24 +35,23 @@ std::string PortPlace(const Host& host, int portNumber) {
 // Kept from the connect, so the tooltip names the line in use even after the
 // lists change, without asking the port on every reply.
 void NoteLine(Host& host, int portNumber, int baudRate) {
-    host.link.linePort = portNumber;
-    host.link.lineBaud = baudRate;
-    host.link.lineName =
+    host.program.linePort = portNumber;
+    host.program.lineBaud = baudRate;
+    host.program.lineName =
         Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
     SetLineRate(host.session.collector, baudRate);
 }
 
 void StopResponseTimer(Host& host) {
-    LinkState& link = host.link;
+    MeterSession& session = host.session;
     host.window.SetTimerPeriod(control::kResponseTimer, 0);
-    link.responsePending = 0;
-    link.responseOverdue = 0;
-    link.unansweredRequests = 0;
-    link.silentSince.reset();
+    session.answer = AnswerWait::None;
+    session.unansweredRequests = 0;
+    session.silentSince.reset();
 }
 
 void EndReconnectWatch(Host& host) {
-    host.link.reconnectWatch = 0;
+    host.program.reconnectWatch.reset();
     host.window.SetTimerPeriod(control::kReconnectTimer, 0);
 }
 
@@ -63,15 +62,15 @@ void Disconnect(Host& host) {
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
     host.window.SetChecked(control::kAutoRefreshBox, false);
     StopResponseTimer(host);
-    host.link.awaitedAddress.reset();
-    host.link.reconnectedAt.reset();
+    host.session.awaitedAddress.reset();
+    host.program.reconnectedAt.reset();
     StopAwaiting(host.session.collector);
 }
 
 // The port has opened: as a click on 联机 leaves it.
 void Connected(Host& host) {
-    host.link.rejectedReplies = 0;
-    host.link.lineProblem.clear();
+    host.session.rejectedReplies = 0;
+    host.program.lineProblem.clear();
     ShowLamp(host, LampState::Ready);
     SaveSettings(host);
 }
@@ -85,7 +84,9 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
 }
 
 // A request goes out while the lamp is green, or when the last one went unanswered.
-bool MaySend(const Host& host) { return host.session.lamp == LampState::Ready || host.link.responseOverdue == 1; }
+bool MaySend(const Host& host) {
+    return host.session.lamp == LampState::Ready || host.session.answer == AnswerWait::Overdue;
+}
 
 // The answer to our request is coming in and its time is not up, or one has
 // just ended and the line is not yet quiet: a new request now would cut it
@@ -93,7 +94,7 @@ bool MaySend(const Host& host) { return host.session.lamp == LampState::Ready ||
 bool AnswerUnderway(const Host& host) {
     const FrameCollector& collector = host.session.collector;
     if (!Collecting(host)) return false;
-    if (collector.awaited) return host.link.responsePending == 1 && !collector.bytes.empty();
+    if (collector.awaited) return host.session.answer == AnswerWait::Pending && !collector.bytes.empty();
     return !LineSettled(collector, NowMicros(host));
 }
 
@@ -114,9 +115,9 @@ void EndSilentAnswer(Host& host) {
 }
 
 // "last good reply at 14:03:27" or "no good reply yet".
-std::string LastGoodReply(const LinkState& link) {
-    return link.lastGoodReply ? Say(Message::LastGoodReplyAt, {{"time", ClockText(*link.lastGoodReply)}})
-                              : Say(Message::NoGoodReplyYet);
+std::string LastGoodReply(const MeterSession& session) {
+    return session.lastGoodReply ? Say(Message::LastGoodReplyAt, {{"time", ClockText(*session.lastGoodReply)}})
+                                 : Say(Message::NoGoodReplyYet);
 }
 
 }  // namespace
@@ -131,12 +132,12 @@ void OnConnectClicked(Host& host) {
         host.port.SetPortNumber(portNumber);
         host.port.SetBaudRate(baudRate);
         NoteLine(host, portNumber, baudRate);
-        host.link.reconnectedAt.reset();
+        host.program.reconnectedAt.reset();
         if (host.port.Open()) {
             Connected(host);
         } else {
-            host.link.lineProblem = Say(Message::PortOpenFailed,
-                                        {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
+            host.program.lineProblem = Say(Message::PortOpenFailed,
+                                           {{"port", PortPlace(host, portNumber)}, {"reason", host.port.OpenError()}});
             ShowLamp(host, LampState::Waiting);
         }
         window.SetCaption(control::kConnectButton, kDisconnectCaption);
@@ -147,31 +148,31 @@ void OnConnectClicked(Host& host) {
 }
 
 void SendReadRequest(Host& host) {
-    LinkState& link = host.link;
-    FrameCollector& collector = host.session.collector;
+    MeterSession& session = host.session;
+    FrameCollector& collector = session.collector;
     if (Collecting(host)) {
         EndSilentAnswer(host);
         WaitForQuietLine(host);
     }
     if (AnswerUnderway(host)) return;
-    BuildReadRequest(link, NumberIn(host, control::kDeviceId));
+    const Bytes request = BuildReadRequest(NumberIn(host, control::kDeviceId));
     // Bytes still gathered now are a reply that never completed: it is dropped.
     if (!collector.bytes.empty() && Collecting(host)) {
-        link.rejectedReplies += 1;
+        session.rejectedReplies += 1;
         if (host.listeners.received) {
-            const int asked = link.awaitedAddress.value_or(-1);
+            const int asked = session.awaitedAddress.value_or(-1);
             host.listeners.received(
                 host.now(), collector.bytes,
-                link.awaitedAddress ? CheckReadReply(collector.bytes, asked) : ReplyVerdict::Unasked);
+                session.awaitedAddress ? CheckReadReply(collector.bytes, asked) : ReplyVerdict::Unasked);
         }
     }
     StopAwaiting(collector);
-    link.receivePaused = 0;
+    host.program.editHoldsReplies = false;
     if (MaySend(host)) {
-        host.port.Send(*link.requestFrame);
-        TellSent(host, *link.requestFrame);
-        link.awaitedAddress = (*link.requestFrame)[0];
-        AwaitAnswer(collector, *link.requestFrame, NowMicros(host));
+        host.port.Send(request);
+        TellSent(host, request);
+        session.awaitedAddress = request[0];
+        AwaitAnswer(collector, request, NowMicros(host));
         StartResponseTimer(host);
     }
     ShowLamp(host, LampState::Waiting);
@@ -199,31 +200,29 @@ void OnSendPasswordClicked(Host& host) {
 }
 
 void OnDeviceLost(Host& host) {
-    LinkState& link = host.link;
+    ProgramState& program = host.program;
     // Not a click: with no connection there is nothing to take down.
     if (host.window.Caption(control::kConnectButton) == kConnectCaption) return;
-    link.lineProblem = Say(Message::DeviceLost, {{"port", link.lineName}});
-    link.refreshBeforeLoss = host.window.Checked(control::kAutoRefreshBox);
+    program.lineProblem = Say(Message::DeviceLost, {{"port", program.lineName}});
+    const LostDeviceWatch watch{.refreshWasOn = host.window.Checked(control::kAutoRefreshBox)};
     Disconnect(host);
-    link.reconnectWatch = 1;
+    program.reconnectWatch = watch;
     host.window.SetTimerPeriod(control::kReconnectTimer, kReconnectPeriodMs);
     ShowLampState(host);
 }
 
 void StartResponseTimer(Host& host) {
-    LinkState& link = host.link;
-    link.responsePending = 1;
-    link.responseOverdue = 0;
-    link.lastSentAt = host.now();
-    host.window.SetTimerPeriod(control::kResponseTimer, ResponseTimeoutMs(link.lineBaud));
+    host.session.answer = AnswerWait::Pending;
+    host.session.lastSentAt = host.now();
+    host.window.SetTimerPeriod(control::kResponseTimer, ResponseTimeoutMs(host.program.lineBaud));
 }
 
 void OnResponseTimeout(Host& host) {
-    LinkState& link = host.link;
+    MeterSession& session = host.session;
     host.window.SetTimerPeriod(control::kResponseTimer, 0);
-    if (link.responsePending == 0) return;
+    if (session.answer != AnswerWait::Pending) return;
     // An answer has begun: the line's silence decides when it is over.
-    const FrameCollector& collector = host.session.collector;
+    const FrameCollector& collector = session.collector;
     if (collector.awaited && !collector.bytes.empty() && Collecting(host)) {
         EndSilentAnswer(host);
         const std::optional<Micros> due = SilenceDue(collector);
@@ -234,44 +233,44 @@ void OnResponseTimeout(Host& host) {
         ShowLampState(host);
         return;
     }
-    link.responsePending = 0;
-    link.responseOverdue = 1;
-    if (link.unansweredRequests == 0) link.silentSince = link.lastSentAt;
-    link.unansweredRequests += 1;
+    session.answer = AnswerWait::Overdue;
+    if (session.unansweredRequests == 0) session.silentSince = session.lastSentAt;
+    session.unansweredRequests += 1;
     if (host.listeners.unanswered) host.listeners.unanswered(host.now());
     ShowLampState(host);
 }
 
 void NoteAnswer(Host& host) {
-    LinkState& link = host.link;
-    link.unansweredRequests = 0;
-    link.silentSince.reset();
+    MeterSession& session = host.session;
+    session.unansweredRequests = 0;
+    session.silentSince.reset();
     // An awaited frame is complete only with its end (see NoteReplyComplete);
     // a text command is answered by any byte.
-    if (link.responsePending == 1 && host.session.collector.awaited && Collecting(host)) return;
+    if (session.answer == AnswerWait::Pending && session.collector.awaited && Collecting(host)) return;
     NoteReplyComplete(host);
 }
 
 void NoteReplyComplete(Host& host) {
-    if (host.link.responsePending == 0 && host.link.responseOverdue == 0) return;
+    if (host.session.answer == AnswerWait::None) return;
     StopResponseTimer(host);
 }
 
 void OnReconnectTimer(Host& host) {
-    LinkState& link = host.link;
-    if (link.reconnectWatch == 0 || NumberIn(host, control::kPortNumber) != link.linePort) {
+    ProgramState& program = host.program;
+    if (!program.reconnectWatch || NumberIn(host, control::kPortNumber) != program.linePort) {
         // The user picked another port: the lost one is no longer wanted.
         EndReconnectWatch(host);
         return;
     }
-    host.port.SetPortNumber(link.linePort);
-    host.port.SetBaudRate(link.lineBaud);
+    host.port.SetPortNumber(program.linePort);
+    host.port.SetBaudRate(program.lineBaud);
     if (!host.port.Open()) return;
+    const LostDeviceWatch watch = *program.reconnectWatch;
     EndReconnectWatch(host);
     Connected(host);
-    link.reconnectedAt = host.now();
+    program.reconnectedAt = host.now();
     host.window.SetCaption(control::kConnectButton, kDisconnectCaption);
-    if (link.refreshBeforeLoss) {
+    if (watch.refreshWasOn) {
         host.window.SetChecked(control::kAutoRefreshBox, true);
         ApplyRefreshInterval(host);
     }
@@ -279,41 +278,42 @@ void OnReconnectTimer(Host& host) {
 }
 
 void ShowLampState(Host& host) {
-    const LinkState& link = host.link;
+    const ProgramState& program = host.program;
+    const MeterSession& session = host.session;
     const Window& window = host.window;
     std::string text;
     const bool connectNext = window.Caption(control::kConnectButton) == kConnectCaption;
     if (connectNext) {
         text = Say(Message::LampNotConnected);
-    } else if (!link.lineProblem.empty()) {
+    } else if (!program.lineProblem.empty()) {
         // A failed open leaves the caption at "断开": the reason says what happened and what to do.
     } else if (host.session.lamp == LampState::Ready) {
-        text = Say(Message::LampReady, {{"port", link.lineName}});
-    } else if (link.unansweredRequests > 0) {
-        text =
-            Say(Message::LampSilent,
-                {{"port", link.lineName},
-                 {"since", ClockText(*link.silentSince)},
-                 {"requests", SayCount(Message::RequestCountOne, Message::RequestCountMany, link.unansweredRequests)},
-                 {"last_good", LastGoodReply(link)}});
+        text = Say(Message::LampReady, {{"port", program.lineName}});
+    } else if (session.unansweredRequests > 0) {
+        text = Say(
+            Message::LampSilent,
+            {{"port", program.lineName},
+             {"since", ClockText(*session.silentSince)},
+             {"requests", SayCount(Message::RequestCountOne, Message::RequestCountMany, session.unansweredRequests)},
+             {"last_good", LastGoodReply(session)}});
     } else {
-        text = Say(Message::LampWaiting, {{"port", link.lineName}});
+        text = Say(Message::LampWaiting, {{"port", program.lineName}});
     }
-    if (!link.lineProblem.empty()) text += (text.empty() ? "" : "\n") + link.lineProblem;
+    if (!program.lineProblem.empty()) text += (text.empty() ? "" : "\n") + program.lineProblem;
     // Each further line is appended, not built as "\n" + text: g++ 12 warns
     // falsely (-Wrestrict) about that form in optimised builds.
     const auto line = [&text](const std::string& more) {
         text += '\n';
         text += more;
     };
-    if (!connectNext && link.reconnectedAt) {
-        line(Say(Message::LampReconnected, {{"time", ClockText(*link.reconnectedAt)}}));
+    if (!connectNext && program.reconnectedAt) {
+        line(Say(Message::LampReconnected, {{"time", ClockText(*program.reconnectedAt)}}));
     }
-    if (!link.settingsProblem.empty()) line(link.settingsProblem);
-    if (!link.recordingNote.empty()) line(link.recordingNote);
+    if (!program.settingsProblem.empty()) line(program.settingsProblem);
+    if (!program.recordingNote.empty()) line(program.recordingNote);
     // An edit stops the auto-refresh timer until its read-back: a recording gets no lines meanwhile.
-    if (link.receivePaused == 1 && window.Checked(control::kAutoRefreshBox)) line(Say(Message::LampRefreshHeldByEdit));
-    line(Say(Message::LampRejectedReplies, {{"count", DecimalText(link.rejectedReplies)}}));
+    if (program.editHoldsReplies && window.Checked(control::kAutoRefreshBox)) line(Say(Message::LampRefreshHeldByEdit));
+    line(Say(Message::LampRejectedReplies, {{"count", DecimalText(session.rejectedReplies)}}));
     host.window.SetToolTip(control::kLamp, text);
 }
 
@@ -326,6 +326,6 @@ bool Collecting(const Host& host) {
     const FrameCollector& collector = host.session.collector;
     constexpr std::uint8_t kWriteFunction = 6;
     // While an edit is open nothing is gathered, except the answer to its write.
-    return host.link.receivePaused == 0 || (collector.awaited && collector.awaited->request.size() > 1 &&
-                                            collector.awaited->request[1] == kWriteFunction);
+    return !host.program.editHoldsReplies || (collector.awaited && collector.awaited->request.size() > 1 &&
+                                              collector.awaited->request[1] == kWriteFunction);
 }

@@ -16,7 +16,7 @@
 #include <optional>
 #include <span>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 using Micros = std::chrono::microseconds;
 

@@ -1,6 +1,7 @@
 #include "control/frame_decoding.h"
 
 #include <utility>
+#include <variant>
 
 #include "control/connection.h"
 #include "interfaces/control_names.h"
@@ -27,8 +28,9 @@ void ShowRows(Host& host, const DecodedReply& decoded) {
 }  // namespace
 
 void DecodeFrame(Host& host) {
-    LinkState& link = host.link;
-    std::optional<CollectedFrame> completed = std::exchange(host.session.completed, std::nullopt);
+    ProgramState& program = host.program;
+    MeterSession& session = host.session;
+    std::optional<CollectedFrame> completed = std::exchange(session.completed, std::nullopt);
     if (!completed) return;
     NoteReplyComplete(host);
     // A write's echo shows nothing: the read-back that follows shows what the meter holds.
@@ -37,20 +39,20 @@ void DecodeFrame(Host& host) {
     // Only the answer to the read request that is out counts: anything else
     // (damaged, another meter's, a second copy) would pass for a reading.
     const ReplyVerdict verdict =
-        link.awaitedAddress ? CheckReadReply(reply, *link.awaitedAddress) : ReplyVerdict::Unasked;
+        session.awaitedAddress ? CheckReadReply(reply, *session.awaitedAddress) : ReplyVerdict::Unasked;
     if (host.listeners.received) host.listeners.received(host.now(), reply, verdict);
     if (verdict != ReplyVerdict::Good) {
-        link.rejectedReplies += 1;
+        session.rejectedReplies += 1;
         return;
     }
-    link.awaitedAddress.reset();
-    link.lastGoodReply = host.now();
+    session.awaitedAddress.reset();
+    session.lastGoodReply = host.now();
     // The rows now show the meter's values, not the title an edit ended with.
-    link.writePending = 0;
-    DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
+    if (std::holds_alternative<WritePending>(program.edit)) program.edit = NoEdit{};
+    DecodedReply decoded = DecodeReply(reply, {program.unitTable, program.decimalsTable, program.remarkTable});
     ShowRows(host, decoded);
-    if (host.listeners.shown) host.listeners.shown(*link.lastGoodReply, decoded);
-    link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
-    link.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
-    link.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
+    if (host.listeners.shown) host.listeners.shown(*session.lastGoodReply, decoded);
+    program.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
+    program.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
+    program.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
 }

@@ -1,11 +1,13 @@
 #pragma once
-// What every handler works on: the shared record, the window, the serial
-// port and the settings store, the clock, and who else listens to the line.
+// What every handler works on: the program's state and each meter's session,
+// the window, the serial port and the settings store, the clock, and who else
+// listens to the line.
 #include <functional>
 #include <span>
 
 #include "control/meter_session.h"
-#include "link/link_state.h"
+#include "control/program_state.h"
+#include "link/line_types.h"
 #include "registers/reply_decoding.h"
 
 class Window;
@@ -26,7 +28,7 @@ struct LineListeners {
 };
 
 struct Host {
-    LinkState link;
+    ProgramState program;
     Window& window;
     SerialPort& port;
     SettingsStore& store;

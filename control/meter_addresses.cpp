@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

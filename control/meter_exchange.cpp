@@ -4,7 +4,7 @@
 
 #include "control/frame_collector.h"
 #include "interfaces/serial_line.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "link/response_timeout.h"
@@ -167,16 +167,12 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
 }  // namespace
 
 ExchangeOutcome ReadRegisters(SerialLine& line, const ExchangeSettings& settings) {
-    LinkState link;
-    BuildReadRequest(link, settings.slaveAddress);
-    return Exchange(line, settings, *link.requestFrame, true,
+    return Exchange(line, settings, BuildReadRequest(settings.slaveAddress), true,
                     [&](const Bytes& frame) { return JudgeRead(frame, settings.slaveAddress); });
 }
 
 ExchangeOutcome WriteRegister(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value) {
-    LinkState link;
-    BuildWriteRequest(link, settings.slaveAddress, registerAddress, value);
-    const Bytes request = *link.requestFrame;
+    const Bytes request = BuildWriteRequest(settings.slaveAddress, registerAddress, value);
     return Exchange(line, settings, request, false, [&](const Bytes& frame) { return JudgeWrite(frame, request); });
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 class SerialLine;
 

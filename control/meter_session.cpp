@@ -1,7 +1,5 @@
 #include "control/meter_session.h"
 
-#include "link/link_state.h"
-
 std::uint32_t LampColour(LampState lamp) {
     switch (lamp) {
         case LampState::Ready:

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "control/frame_collector.h"
+#include "link/line_types.h"
 
 // The status lamp. Each state is painted in one colour (see LampColour).
 enum class LampState {
@@ -16,16 +17,35 @@ enum class LampState {
     Disconnected,  // gray
 };
 
+// The answer to the request or text command that went out last.
+enum class AnswerWait {
+    None,     // none is awaited: it came, or nothing went out
+    Pending,  // no byte yet (for a frame: not yet whole) and its time is not up
+    Overdue,  // no byte came within the response timeout
+};
+
 struct MeterSession {
     FrameCollector collector;
     // A frame that ended the wait, from the byte or the silence that ended it
     // until DecodeFrame has dealt with it, within the same event.
     std::optional<CollectedFrame> completed;
     LampState lamp = LampState::Unlit;
+
+    // Slave address of the read request that is out and not yet answered.
+    std::optional<int> awaitedAddress;
+    AnswerWait answer = AnswerWait::None;
+    int unansweredRequests = 0;  // in a row, since the meter last sent a byte
+    TimePoint lastSentAt{};
+    std::optional<TimePoint> silentSince;    // when the first of them went out
+    std::optional<TimePoint> lastGoodReply;  // when a reply was last shown
+    int rejectedReplies = 0;                 // damaged, foreign or unfinished replies ignored since connecting
 };
 
 // The lamp's fill, 0x00BBGGRR.
 std::uint32_t LampColour(LampState lamp);
+inline constexpr std::uint32_t LampGreen = 65280;
+inline constexpr std::uint32_t LampRed = 255;
+inline constexpr std::uint32_t LampGray = 8421504;
 
 // A clock's reading on the collector's time line.
 template <typename Clock, typename Duration>

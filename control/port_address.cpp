@@ -1,7 +1,7 @@
 #include "control/port_address.h"
 
 #include "interfaces/settings_store.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -49,7 +49,7 @@ void OnIntervalChanged(Host& host) {
 void OnPostEditTimer(Host& host) {
     // The meter has not yet answered the write, and its time is not up: read
     // back when it has, instead of losing the read-back to the closed gate.
-    if (host.link.responsePending == 1) return;
+    if (host.session.answer == AnswerWait::Pending) return;
     host.window.SetTimerPeriod(control::kPostEditTimer, 0);
     SendReadRequest(host);
     host.window.Delay(kReadBackGapMs);

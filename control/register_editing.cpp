@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <variant>
 
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
@@ -23,52 +25,55 @@ constexpr int kReadBackDelayMs = 100;
 }  // namespace
 
 void OnEditBegin(Host& host, int item) {
-    host.link.titleBeforeEdit = host.window.RowTitle(control::kRegisterList, item);
+    host.program.edit = EditOpen{.row = item, .titleBefore = host.window.RowTitle(control::kRegisterList, item)};
     host.window.SetTimerPeriod(control::kAutoRefreshTimer, 0);
-    host.link.receivePaused = 1;
+    host.program.editHoldsReplies = true;
     StopAwaiting(host.session.collector);
     ShowLampState(host);
 }
 
 void OnEditEnd(Host& host, int item) {
-    host.link.editedRow = item;
-    host.link.writePending = 1;
+    // An end heard without its beginning has no title to compare with.
+    const EditOpen* open = std::get_if<EditOpen>(&host.program.edit);
+    host.program.edit = WritePending{.row = item, .titleBefore = open != nullptr ? open->titleBefore : std::string()};
 }
 
 void OnCurrentItemChanged(Host& host) { ApplyPendingWrite(host); }
 
 void OnListFocus(Host& host) {
-    if (host.link.receivePaused == 1) {
+    if (host.program.editHoldsReplies) {
         ApplyPendingWrite(host);
         host.window.SetTimerPeriod(control::kPostEditTimer, kReadBackDelayMs);
     }
 }
 
 void ApplyPendingWrite(Host& host) {
-    LinkState& link = host.link;
+    ProgramState& program = host.program;
     Window& window = host.window;
-    if (link.writePending != 1) return;
-    link.writePending = 0;
+    const WritePending* pending = std::get_if<WritePending>(&program.edit);
+    if (pending == nullptr) return;
+    const WritePending edit = *pending;
+    program.edit = NoEdit{};
 
     // Write only what was typed: an emptied cell, an edit that changed nothing
     // (the reading shown, perhaps stale by now) or text that is no number
     // would all put a value on the meter that nobody typed.
-    const std::string title = window.RowTitle(control::kRegisterList, link.editedRow);
-    if (title.find_first_not_of(" \t") == std::string::npos || title == link.titleBeforeEdit) return;
-    const std::optional<int> value = WriteValueOf(link.editedRow, title, link.maxTable);
+    const std::string title = window.RowTitle(control::kRegisterList, edit.row);
+    if (title.find_first_not_of(" \t") == std::string::npos || title == edit.titleBefore) return;
+    const std::optional<int> value = WriteValueOf(edit.row, title, program.maxTable);
     if (!value) return;
-    link.writeValue = *value;
+    program.edit = WriteSent{.row = edit.row, .value = *value};
 
     const int slaveAddress = static_cast<int>(NumberOfText(window.CurrentText(control::kDeviceId)));
-    BuildWriteRequest(link, slaveAddress, link.editedRow, link.writeValue);
-    host.port.Send(*link.requestFrame);
-    if (host.listeners.sent) host.listeners.sent(host.now(), *link.requestFrame);
+    const Bytes request = BuildWriteRequest(slaveAddress, edit.row, *value);
+    host.port.Send(request);
+    if (host.listeners.sent) host.listeners.sent(host.now(), request);
 
-    if (link.editedRow == kSlaveAddressRegister) {
-        window.SetSelectedIndex(control::kDeviceId, link.writeValue - 1);  // "1" is index 0
+    if (edit.row == kSlaveAddressRegister) {
+        window.SetSelectedIndex(control::kDeviceId, *value - 1);  // "1" is index 0
         SaveDeviceId(host);
     }
-    AwaitAnswer(host.session.collector, *link.requestFrame, NowMicros(host));
+    AwaitAnswer(host.session.collector, request, NowMicros(host));
     ShowLamp(host, LampState::Waiting);
     StartResponseTimer(host);
     ShowLampState(host);

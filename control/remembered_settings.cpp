@@ -7,7 +7,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/settings_store.h"
 #include "interfaces/window.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {
@@ -25,7 +25,7 @@ void RestoreIndex(Host& host, std::string_view path, std::string_view comboBox) 
 // A failed save is told on the lamp's tooltip; the program goes on without it.
 void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {
     if (host.store.Write(path, DecimalText(host.window.SelectedIndex(comboBox)))) return;
-    host.link.settingsProblem = Say(Message::SettingsNotRemembered, {{"reason", host.store.Problem()}});
+    host.program.settingsProblem = Say(Message::SettingsNotRemembered, {{"reason", host.store.Problem()}});
 }
 
 }  // namespace
@@ -34,16 +34,16 @@ void RestoreSettings(Host& host) {
     RestoreIndex(host, kModbusIdPath, control::kDeviceId);
     RestoreIndex(host, kModbusComPath, control::kPortNumber);
     // A settings file that cannot be used is said, never overwritten by the store.
-    host.link.settingsProblem = host.store.Problem();
+    host.program.settingsProblem = host.store.Problem();
 }
 
 void SaveSettings(Host& host) {
-    host.link.settingsProblem.clear();
+    host.program.settingsProblem.clear();
     SaveIndex(host, kModbusIdPath, control::kDeviceId);
     SaveIndex(host, kModbusComPath, control::kPortNumber);
 }
 
 void SaveDeviceId(Host& host) {
-    host.link.settingsProblem.clear();
+    host.program.settingsProblem.clear();
     SaveIndex(host, kModbusIdPath, control::kDeviceId);
 }

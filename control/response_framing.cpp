@@ -17,13 +17,13 @@ int CeilMs(Micros t) { return static_cast<int>((t.count() + 999) / 1000); }
 // response timer is set for when it could. Once per answer, not per byte.
 void WatchSilence(Host& host, Micros now) {
     const FrameCollector& collector = host.session.collector;
-    if (!collector.awaited || host.link.responsePending == 0) return;
+    if (!collector.awaited || host.session.answer != AnswerWait::Pending) return;
     const std::size_t got = collector.bytes.size();
     if (got != 1 && got != collector.awaited->length) return;
     const std::optional<Micros> due = SilenceDue(collector);
     if (!due) return;
     // The rest of the answer takes its time on the wire before silence can count.
-    const long long restMs = got == 1 ? WireMs(collector.awaited->length - 1, host.link.lineBaud) : 0;
+    const long long restMs = got == 1 ? WireMs(collector.awaited->length - 1, host.program.lineBaud) : 0;
     host.window.SetTimerPeriod(control::kResponseTimer, std::max(1, CeilMs(*due - now) + static_cast<int>(restMs)));
 }
 
@@ -39,9 +39,9 @@ void OnByteReceived(Host& host, int value) {
         if (!host.session.completed) WatchSilence(host, now);
     }
     if (host.session.completed) {
-        const int rejectedBefore = host.link.rejectedReplies;
+        const int rejectedBefore = host.session.rejectedReplies;
         DecodeFrame(host);
-        if (host.link.rejectedReplies != rejectedBefore) {
+        if (host.session.rejectedReplies != rejectedBefore) {
             ShowLampState(host);
             return;
         }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "control/watch_limits.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

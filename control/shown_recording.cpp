@@ -6,15 +6,15 @@
 namespace {
 
 // The lamp's tooltip says it from its next state on.
-void NoteRecording(Host& host, const Recording& recording) { host.link.recordingNote = RecordingNote(recording); }
+void NoteRecording(Host& host, const Recording& recording) { host.program.recordingNote = RecordingNote(recording); }
 
 }  // namespace
 
 std::string StartShownRecording(Host& host, Recording& recording, const std::string& path, SplitBy split,
                                 const LocalTime& now) {
-    const LinkState& link = host.link;
-    std::string reason =
-        StartRecording(recording, path, CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable}), split, now);
+    const ProgramState& program = host.program;
+    std::string reason = StartRecording(
+        recording, path, CsvHeader({program.unitTable, program.decimalsTable, program.remarkTable}), split, now);
     NoteRecording(host, recording);
     ShowLampState(host);
     return reason;

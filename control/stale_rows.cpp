@@ -9,7 +9,6 @@ bool RowsAreStale(std::optional<TimePoint> lastGoodReply, TimePoint lastSentAt,
 }
 
 bool RowsAreStaleNow(const Host& host) {
-    const LinkState& link = host.link;
-    return RowsAreStale(link.lastGoodReply, link.lastSentAt,
-                        std::chrono::milliseconds(ResponseTimeoutMs(link.lineBaud)), host.now());
+    return RowsAreStale(host.session.lastGoodReply, host.session.lastSentAt,
+                        std::chrono::milliseconds(ResponseTimeoutMs(host.program.lineBaud)), host.now());
 }

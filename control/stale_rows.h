@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "control/host.h"
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 bool RowsAreStale(std::optional<TimePoint> lastGoodReply, TimePoint lastSentAt,
                   std::chrono::milliseconds responseTimeout, TimePoint now);

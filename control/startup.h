@@ -5,6 +5,10 @@
 // calls FreeGlobals at the end.
 #include "control/host.h"
 
-void InitGlobals(LinkState& link);
+class Window;
+
+void InitGlobals(ProgramState& program);
 void OnWindowCreated(Host& host);
-void FreeGlobals(LinkState& link);
+void FreeGlobals(ProgramState& program);
+// Splits the four hidden boxes' texts into the register map of program.
+void LoadRegisterMap(ProgramState& program, const Window& window);

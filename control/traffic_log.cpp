@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "control/reading_csv.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/request_frames.h"
 
 namespace {

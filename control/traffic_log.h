@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "link/link_state.h"
-#include "link/messages.h"
+#include "link/line_types.h"
+#include "messages/messages.h"
 #include "control/series_colour.h"
 #include "registers/reply_decoding.h"
 

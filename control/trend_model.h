@@ -14,7 +14,7 @@
 #include "control/reading_csv.h"
 #include "control/traffic_log.h"
 #include "control/trend_series.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "registers/reply_decoding.h"
 
 // How far the local clock is ahead of UTC at the given instant (seconds

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

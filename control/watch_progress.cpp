@@ -1,6 +1,6 @@
 #include "control/watch_progress.h"
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 std::string ElapsedText(long long ms) {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "control/reading_csv.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // that one exchange serves both.
 #include <cstdint>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 // The Modbus TCP frame of an RTU request; empty for a frame too short to
 // hold an address, a function code and a checksum.

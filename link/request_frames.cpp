@@ -7,9 +7,7 @@ namespace {
 // Read holding registers 0000H-0031H from slave 1: the checksum bytes are
 // recomputed on every build, so only their position matters.
 constexpr std::array<std::uint8_t, 8> kReadRequest{0x01, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC4, 0x1F};
-constexpr std::array<std::uint8_t, 6> kReadCrcInput{0x01, 0x03, 0x00, 0x00, 0x00, 0x32};
 constexpr std::array<std::uint8_t, 8> kWriteRequest{0x01, 0x06, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00};
-constexpr std::array<std::uint8_t, 6> kWriteCrcInput{0x01, 0x06, 0x00, 0x04, 0x00, 0x00};
 
 // The checksum's effect of each byte value, eight shifts each, worked out
 // once: a reply's 105 bytes are checked a byte at a time instead of a bit.
@@ -23,9 +21,9 @@ constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
     return table;
 }();
 
-void PutChecksum(LinkState& link) {
-    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(link.crcInput));
-    Bytes& frame = *link.requestFrame;
+// Over the six bytes before it.
+void PutChecksum(Bytes& frame) {
+    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(std::span(frame).first(6)));
     // Modbus RTU sends the checksum low byte first, unlike every other field.
     frame[6] = static_cast<std::uint8_t>(crc % 256);
     frame[7] = static_cast<std::uint8_t>(crc / 256);
@@ -40,24 +38,21 @@ std::int32_t ModbusCrc16(std::span<const std::uint8_t> data) {
     return static_cast<std::int32_t>(crc);
 }
 
-void BuildReadRequest(LinkState& link, int slaveAddress) {
-    link.requestFrame = Bytes(kReadRequest.begin(), kReadRequest.end());
-    (*link.requestFrame)[0] = static_cast<std::uint8_t>(slaveAddress);
-    link.crcInput.assign(kReadCrcInput.begin(), kReadCrcInput.end());
-    link.crcInput[0] = static_cast<std::uint8_t>(slaveAddress);
-    PutChecksum(link);
+Bytes BuildReadRequest(int slaveAddress) {
+    Bytes frame(kReadRequest.begin(), kReadRequest.end());
+    frame[0] = static_cast<std::uint8_t>(slaveAddress);
+    PutChecksum(frame);
+    return frame;
 }
 
-void BuildWriteRequest(LinkState& link, int slaveAddress, int registerAddress, int value) {
-    link.requestFrame = Bytes(kWriteRequest.begin(), kWriteRequest.end());
-    Bytes& frame = *link.requestFrame;
+Bytes BuildWriteRequest(int slaveAddress, int registerAddress, int value) {
+    Bytes frame(kWriteRequest.begin(), kWriteRequest.end());
     frame[0] = static_cast<std::uint8_t>(slaveAddress);
     frame[3] = static_cast<std::uint8_t>(registerAddress);
     frame[4] = static_cast<std::uint8_t>(value / 256);  // register value, high byte first
     frame[5] = static_cast<std::uint8_t>(value % 256);
-    link.crcInput.assign(kWriteCrcInput.begin(), kWriteCrcInput.end());
-    std::copy(frame.begin(), frame.begin() + 6, link.crcInput.begin());
-    PutChecksum(link);
+    PutChecksum(frame);
+    return frame;
 }
 
 bool ChecksumHolds(std::span<const std::uint8_t> frame) {

@@ -1,8 +1,5 @@
 #include "registers/register_map.h"
 
-#include "interfaces/control_names.h"
-#include "interfaces/window.h"
-
 // Entries in register address order, 0000H first. The maximum text carries a
 // 51st entry that nothing reads; all but the remark text end with "//".
 const std::string_view kMaxText =
@@ -83,11 +80,4 @@ std::vector<std::string> SplitTableText(std::string_view text) {
         text.remove_prefix(cut + 2);
     }
     return entries;
-}
-
-void LoadRegisterMap(LinkState& link, const Window& window) {
-    link.decimalsTable = SplitTableText(window.Content(control::kDecimalsTextBox));
-    link.unitTable = SplitTableText(window.Content(control::kUnitTextBox));
-    link.remarkTable = SplitTableText(window.Content(control::kRemarkTextBox));
-    link.maxTable = SplitTableText(window.Content(control::kMaxTextBox));
 }

@@ -3,10 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "link/link_state.h"
-
-class Window;
-
 inline constexpr int kRegisterCount = 50;
 
 // Built-in contents of the four hidden register-map boxes, entries joined by "//".
@@ -17,5 +13,3 @@ extern const std::string_view kRemarkText;
 
 // Cuts a table text at every "//"; empty pieces are entries too.
 std::vector<std::string> SplitTableText(std::string_view text);
-// Splits the four hidden boxes' texts into the register map of link.
-void LoadRegisterMap(LinkState& link, const Window& window);

@@ -14,7 +14,7 @@ case "${1:-}" in
   *) echo "usage: tools/check_format.sh [--fix]" >&2; exit 2 ;;
 esac
 
-mapfile -t sources < <(git ls-files -co --exclude-standard -- link registers control interfaces app tests tools bench |
+mapfile -t sources < <(git ls-files -co --exclude-standard -- link messages registers control interfaces app tests tools bench |
   grep -E '\.(cpp|h)$')
 
 if $fix; then

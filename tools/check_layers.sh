@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fails on an include that points up the layers, and names it. From the
-# bottom: interfaces/ <- link/ <- registers/ <- control/ <- app/; a file may
-# include its own layer and those below it.
+# bottom: interfaces/ <- link/ <- messages/ <- registers/ <- control/ <-
+# app/; a file may include its own layer and those below it.
 #
 #   tools/check_layers.sh [ROOT]     (ROOT defaults to the project folder)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-layers=(interfaces link registers control app)
+layers=(interfaces link messages registers control app)
 
 rank() {
     local i

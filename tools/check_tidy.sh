@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (.clang-tidy: bugprone-* and performance-*) over the core,
-# link/ registers/ control/, with the compile commands of a configured build
+# link/ messages/ registers/ control/, with the compile commands of a configured build
 # directory (default build, as `cmake --preset dev` makes it). Exits non-zero
 # on any finding.
 #
@@ -14,7 +14,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-mapfile -t sources < <(git ls-files -co --exclude-standard -- link registers control | grep -E '\.cpp$')
+mapfile -t sources < <(git ls-files -co --exclude-standard -- link messages registers control | grep -E '\.cpp$')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! printf '%s\n' "${sources[@]}" | xargs -P"$(nproc)" -n1 clang-tidy -p "$build" --quiet >"$log" 2>&1; then

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/qt/text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "interfaces/settings_store.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

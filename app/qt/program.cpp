@@ -19,14 +19,14 @@
 #include "control/stale_rows.h"
 #include "control/startup.h"
 #include "interfaces/control_names.h"
-#include "link/language.h"
+#include "messages/language.h"
 
 namespace {
 
-LinkState InitialisedGlobals() {
-    LinkState link;
-    InitGlobals(link);
-    return link;
+ProgramState InitialisedGlobals() {
+    ProgramState program;
+    InitGlobals(program);
+    return program;
 }
 
 // The exit code when the command line asks for help, the version or something
@@ -87,7 +87,7 @@ Program::~Program() {
     delete bindings_;
     host_.listeners = {};
     StopRecording(recording_);
-    FreeGlobals(host_.link);
+    FreeGlobals(host_.program);
 }
 
 void UseSystemLanguage() { UseLanguage(LanguageOfEnvironment(std::getenv)); }

@@ -10,7 +10,7 @@
 #include "app/qt/port_devices.h"
 #include "control/port_address.h"
 #include "app/qt/text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/qt/text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/modbus_tcp_frames.h"
 #include "link/number_texts.h"
 

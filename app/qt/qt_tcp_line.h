@@ -11,7 +11,7 @@
 #include <string>
 
 #include "control/port_address.h"
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 class QtTcpLine : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

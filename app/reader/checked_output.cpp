@@ -1,7 +1,7 @@
 #include "app/reader/checked_output.h"
 
 #include "app/reader/platform.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

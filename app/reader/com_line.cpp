@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

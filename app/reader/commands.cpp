@@ -17,7 +17,7 @@
 #include "control/watch_progress.h"
 #include "control/write_outcome.h"
 #include "control/write_rules.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "registers/register_map.h"
 

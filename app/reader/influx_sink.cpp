@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 std::unique_ptr<InfluxSink> InfluxSink::Open(const std::string& path, std::string& problem) {
     if (path == "-") return std::unique_ptr<InfluxSink>(new InfluxSink(stdout));

@@ -2,7 +2,7 @@
 
 #include "control/meter_addresses.h"
 #include "control/port_address.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 bool ChooseLine(const std::string& idText, MeterCount allowed, LineOptions& line, std::string& problem) {
     if (IsNetworkPort(line.port)) {

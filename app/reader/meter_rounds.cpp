@@ -5,7 +5,7 @@
 
 #include "app/reader/platform.h"
 #include "control/watch_progress.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

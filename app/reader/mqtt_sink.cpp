@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "app/reader/tcp_line.h"
 #include "app/reader/qt_serial_line.h"
 #include "control/watch_limits.h"
-#include "link/language.h"
-#include "link/messages.h"
+#include "messages/language.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "app/win32/wide_text.h"
 #include "app/win32/user_language.h"
 #include "control/watch_limits.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

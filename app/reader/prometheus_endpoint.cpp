@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "control/publish_prometheus.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

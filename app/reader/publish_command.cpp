@@ -15,7 +15,7 @@
 #include "app/reader/steady_poll_clock.h"
 #include "control/publish_influx.h"
 #include "control/publish_prometheus.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

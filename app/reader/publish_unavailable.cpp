@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/reader/publish_command.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 int RunPublish(const LineOptions&, const PublishOptions&) {
     std::fprintf(stderr, "%s\n", Say(Message::PublishLinuxOnly).c_str());

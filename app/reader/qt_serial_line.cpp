@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

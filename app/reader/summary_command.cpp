@@ -7,7 +7,7 @@
 #include "app/reader/checked_output.h"
 #include "control/meter_exchange.h"
 #include "control/run_summary.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/modbus_tcp_frames.h"
 #include "link/number_texts.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/reader/tcp_line.h"
 #include "app/win32/wide_text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Wall-clock times as the user's clock shows them.
 #include "control/reading_csv.h"
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 #include <cstdint>
 

@@ -24,7 +24,7 @@ struct Program {
     RegistryStore store;
     ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
                  [this] { RunEvent(deviceLost, host); }};
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     Recording recording;
     TrendWindow trend;
     TrendParts trendParts{window, host, trend, recording};
@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     InitCommonControlsEx(&classes);
 
     Program program;
-    InitGlobals(program.host.link);
+    InitGlobals(program.host.program);
     FeedLineListeners(program.host, program.trend, program.recording);
     HWND frame = CreateMainFrame(instance, program.window, program.host);
     InstallTrendWindow(frame, program.trendParts);
@@ -59,6 +59,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     DestroyAcceleratorTable(keys);
     program.host.listeners = {};
     StopRecording(program.recording);
-    FreeGlobals(program.host.link);
+    FreeGlobals(program.host.program);
     return 0;
 }

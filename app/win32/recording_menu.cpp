@@ -7,7 +7,7 @@
 #include "app/win32/trend_window.h"
 #include "app/win32/wide_text.h"
 #include "control/shown_recording.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& recording) {
     if (IsRecording(recording)) {

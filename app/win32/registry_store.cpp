@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/win32/wide_text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {

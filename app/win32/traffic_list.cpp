@@ -6,7 +6,7 @@
 
 #include "app/win32/dpi.h"
 #include "app/win32/wide_text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/win32/wide_text.h"
 #include "control/pixel_runs.h"
 #include "control/series_colour.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

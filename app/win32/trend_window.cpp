@@ -11,7 +11,7 @@
 #include "app/win32/traffic_list.h"
 #include "app/win32/trend_painter.h"
 #include "app/win32/wide_text.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
 // The messages' language on Windows: QAVN_LANG, else the user's UI language.
-#include "link/language.h"
+#include "messages/language.h"
 
 Language UserLanguage();

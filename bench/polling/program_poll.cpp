@@ -134,7 +134,7 @@ public:
             return false;
         }
         ticks_ = decoded_ = reconnects_ = 0;
-        ignoredBefore_ = -Link().rejectedReplies;
+        ignoredBefore_ = -Session().rejectedReplies;
         return true;
     }
 
@@ -150,13 +150,13 @@ public:
 
     void Print(double cpuMicros, long rssStart, long rssEnd) const {
         std::printf("ticks=%ld\ndecoded=%ld\nignored=%ld\nreconnects=%ld\nwrong=%d\n", ticks_, decoded_,
-                    ignoredBefore_ + Link().rejectedReplies, reconnects_, wrong_);
+                    ignoredBefore_ + Session().rejectedReplies, reconnects_, wrong_);
         std::printf("cpu_us_per_decoded=%.1f\nrss_start_kb=%ld\nrss_end_kb=%ld\n",
                     decoded_ > 0 ? cpuMicros / static_cast<double>(decoded_) : 0.0, rssStart, rssEnd);
     }
 
 private:
-    const LinkState& Link() const { return program_.host().link; }
+    const MeterSession& Session() const { return program_.host().session; }
     void Press(std::string_view button) { program_.window().Control<QAbstractButton>(button).click(); }
 
     bool Connect() {
@@ -173,22 +173,22 @@ private:
 
     void AfterByte() {
         lastByte_ = Clock::now();
-        const LinkState& link = Link();
+        const MeterSession& session = Session();
         // A reply shown moves the time of the last good one.
-        if (link.lastGoodReply != lastGoodSeen_) {
-            lastGoodSeen_ = link.lastGoodReply;
+        if (session.lastGoodReply != lastGoodSeen_) {
+            lastGoodSeen_ = session.lastGoodReply;
             ++decoded_;
             if (trace_) CheckShownTable();
         }
-        rejectedSeen_ = link.rejectedReplies;
+        rejectedSeen_ = session.rejectedReplies;
     }
 
     void AfterTick() {
         ++ticks_;
-        rejectedSeen_ = Link().rejectedReplies;
+        rejectedSeen_ = Session().rejectedReplies;
         const double silentFor = std::chrono::duration<double>(Clock::now() - lastByte_).count();
         if (options_.reconnectAfter <= 0 || silentFor < options_.reconnectAfter) return;
-        ignoredBefore_ += Link().rejectedReplies;  // connecting starts the count afresh
+        ignoredBefore_ += Session().rejectedReplies;  // connecting starts the count afresh
         Press(control::kConnectButton);
         ++reconnects_;
         lastByte_ = Clock::now();

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kWarmUp + replies; ++i) {
         const Bytes& frame = frames[static_cast<size_t>(i) % frames.size()];
         const int paintsBefore = counter.paints;
-        program.host().link.awaitedAddress = 1;  // the read request this reply answers is out
+        program.host().session.awaitedAddress = 1;  // the read request this reply answers is out
         const Clock::time_point start = Clock::now();
         // At 115200 bit/s a serial adapter hands over about 16 bytes a wake-up.
         constexpr size_t kBytesPerWakeUp = 16;
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string shown = program.window().RowTitle(control::kRegisterList, 3);
-    if (program.host().link.rejectedReplies != 0 || shown.empty() || unpainted > 0) {
+    if (program.host().session.rejectedReplies != 0 || shown.empty() || unpainted > 0) {
         std::fprintf(stderr, "window_reply_bench: replies were not all shown (%d ignored, %d not repainted)\n",
-                     program.host().link.rejectedReplies, unpainted);
+                     program.host().session.rejectedReplies, unpainted);
         return 1;
     }
     std::printf("replies=%d\nmedian_us=%.1f\np90_us=%.1f\nmax_us=%.1f\n", replies, Percentile(micros, 0.5),

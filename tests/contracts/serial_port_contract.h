@@ -26,7 +26,7 @@
 #include <cstddef>
 
 #include "interfaces/serial_port.h"
-#include "link/link_state.h"
+#include "link/line_types.h"
 #include "tests/fakes/gbk.h"
 
 // The first `count` bytes of `arrived` (fewer if fewer came), taken out: for

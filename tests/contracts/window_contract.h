@@ -18,7 +18,7 @@
 #include "interfaces/control_names.h"
 #include "interfaces/window.h"
 #include "app/window_layout.h"
-#include "link/link_state.h"
+#include "control/meter_session.h"
 
 template <class Rig>
 class WindowContract : public testing::Test {

@@ -147,18 +147,18 @@ TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilTheLineFallsSilent
     OnResponseTimeout(host);
     SendReadRequest(host);
     EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1, kReadRequestAddress1));
-    EXPECT_EQ(t.link().rejectedReplies, 1) << "the reply that never completed";
+    EXPECT_EQ(t.host.session.rejectedReplies, 1) << "the reply that never completed";
 }
 
 TEST_F(ConnectionTest, ReadWhileDisconnectedSendsNothingButStartsAFreshFrame) {
     Deliver(host, {5, 6});
-    t.link().receivePaused = 1;
+    t.program().editHoldsReplies = true;
 
     SendReadRequest(host);
 
     EXPECT_THAT(port.sent, IsEmpty());
     EXPECT_TRUE(t.host.session.collector.bytes.empty());
-    EXPECT_EQ(t.link().receivePaused, 0);
+    EXPECT_FALSE(t.program().editHoldsReplies);
     EXPECT_EQ(Lamp(), LampRed);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ConnectionTest, ReadDuringAReplyWaitsForTheReplyToComplete) {
 
     Deliver(host, Bytes(reply.begin() + 40, reply.end()));
     EXPECT_EQ(window.rows.size(), 50u);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
 }
 
 TEST_F(ConnectionTest, ReadRequestGoesToTheChosenDeviceIdWithoutStoringIt) {
@@ -235,12 +235,12 @@ TEST(TextCommands, ModeSwitchGoesOutOnlyOnAGreenLampAndAwaitsNoFrame) {
         TestHost t;
         situation.reach(t);
         t.port.sent.clear();
-        t.link().receivePaused = 1;
+        t.program().editHoldsReplies = true;
 
         OnModeSwitchClicked(t.host);
 
         EXPECT_EQ(t.port.sent, situation.green ? std::vector<Bytes>{kModeSwitch} : std::vector<Bytes>{});
-        EXPECT_EQ(t.link().receivePaused, 1);
+        EXPECT_TRUE(t.program().editHoldsReplies);
         EXPECT_FALSE(t.host.session.collector.awaited);
         EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     }
@@ -279,13 +279,13 @@ TEST_F(ConnectionTest, LosingTheDeviceDisconnectsAndSaysWhichWasLost) {
     EXPECT_EQ(ConnectCaption(), kConnectCaption);
     EXPECT_EQ(window.Period(control::kAutoRefreshTimer), 0);
     EXPECT_FALSE(window.Checked(control::kAutoRefreshBox));
-    EXPECT_THAT(t.link().lineProblem, HasSubstr("Lost the line COM3 (/dev/fake3) at 9600 bit/s"));
+    EXPECT_THAT(t.program().lineProblem, HasSubstr("Lost the line COM3 (/dev/fake3) at 9600 bit/s"));
 
     // The next click connects again, and the loss is history.
     OnConnectClicked(host);
     EXPECT_EQ(port.openCalls, 2);
     EXPECT_EQ(Lamp(), LampGreen);
-    EXPECT_EQ(t.link().lineProblem, "");
+    EXPECT_EQ(t.program().lineProblem, "");
 }
 
 TEST_F(ConnectionTest, DeviceLostWithNoConnectionChangesNothing) {
@@ -298,7 +298,7 @@ TEST_F(ConnectionTest, DeviceLostWithNoConnectionChangesNothing) {
     EXPECT_EQ(port.closeCalls, 1);
     EXPECT_EQ(ConnectCaption(), kConnectCaption);
     EXPECT_EQ(Lamp(), LampGray);
-    EXPECT_EQ(t.link().lineProblem, "");
+    EXPECT_EQ(t.program().lineProblem, "");
 }
 
 // --- the lamp's tooltip ---
@@ -386,7 +386,7 @@ TEST(LampToolTip, SaysTheStateInPlainWords) {
 TEST(LampToolTip, CountsIgnoredRepliesUntilTheNextConnect) {
     TestHost t;
     Connect(t);
-    t.link().rejectedReplies = 3;
+    t.host.session.rejectedReplies = 3;
 
     SendReadRequest(t.host);
     EXPECT_THAT(t.window.At(control::kLamp).toolTip,
@@ -397,7 +397,7 @@ TEST(LampToolTip, CountsIgnoredRepliesUntilTheNextConnect) {
                 HasSubstr("Damaged or incomplete replies ignored since connecting: 3"));
 
     OnConnectClicked(t.host);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
     EXPECT_THAT(t.window.At(control::kLamp).toolTip,
                 HasSubstr("Damaged or incomplete replies ignored since connecting: 0"));
 }
@@ -409,9 +409,9 @@ TEST(LampToolTip, AnUnfinishedReplyDroppedByTheNextRequestIsCounted) {
     Deliver(t.host, kIllegalAddressException);  // never completes a frame
     OnResponseTimeout(t.host);
     SendReadRequest(t.host);
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
     SendReadRequest(t.host);  // nothing came in between: nothing more to count
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }
 
 TEST(LampToolTip, LeavesOutADeviceNameThatOnlyRepeatsThePort) {

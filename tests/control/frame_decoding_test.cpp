@@ -37,10 +37,10 @@ TEST_F(Requested, ShowsTheAnswerAndSetsTheFormatDecimals) {
     ASSERT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(t.window.rows[3][1], "12.34V");
     EXPECT_EQ(t.window.rows[30][1], "200.0");
-    EXPECT_EQ(t.window.rows[30][4], t.link().remarkTable[30]);
-    EXPECT_EQ(t.link().decimalsTable[3], "2");
-    EXPECT_EQ(t.link().decimalsTable[30], "1");
-    EXPECT_EQ(t.link().decimalsTable[4], "0");
+    EXPECT_EQ(t.window.rows[30][4], t.program().remarkTable[30]);
+    EXPECT_EQ(t.program().decimalsTable[3], "2");
+    EXPECT_EQ(t.program().decimalsTable[30], "1");
+    EXPECT_EQ(t.program().decimalsTable[4], "0");
 }
 
 TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {
@@ -59,7 +59,7 @@ TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {
 TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {
     Deliver(t.host, ReadReply(Counting(0), 2));
     EXPECT_TRUE(t.window.rows.empty());
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }
 
 TEST_F(Requested, OnlyOneReplyIsShownPerRequest) {
@@ -67,7 +67,7 @@ TEST_F(Requested, OnlyOneReplyIsShownPerRequest) {
     Deliver(t.host, ReadReply(Counting(1000)));
     ASSERT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(t.window.rows[0][0], "00000");
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }
 
 TEST(DecodeFrame, AReplyWithNoRequestOutIsIgnored) {
@@ -75,7 +75,7 @@ TEST(DecodeFrame, AReplyWithNoRequestOutIsIgnored) {
     Connect(t);
     Deliver(t.host, ReadReply(Counting(0)));
     EXPECT_TRUE(t.window.rows.empty());
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }
 
 TEST(DecodeFrame, AnAddressChangedWhileTheAnswerIsOnItsWayDoesNotRelabelIt) {
@@ -105,7 +105,7 @@ TEST_F(Requested, AFrameThatEndedBrokenIsCountedAndAWritesEchoIsNot) {
         DecodeFrame(t.host);
         EXPECT_TRUE(t.window.rows.empty()) << c.what;
         EXPECT_FALSE(t.host.session.completed) << c.what;
-        EXPECT_EQ(t.link().rejectedReplies, c.rejected) << c.what;
-        EXPECT_EQ(t.link().responsePending, 0) << c.what;
+        EXPECT_EQ(t.host.session.rejectedReplies, c.rejected) << c.what;
+        EXPECT_NE(t.host.session.answer, AnswerWait::Pending) << c.what;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/support/language_scope.h"
 

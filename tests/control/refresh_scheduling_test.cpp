@@ -147,7 +147,7 @@ TEST_F(ReadBackTest, AnAnswerBeforeTheTimerLetsOneReadOutAndNoneAfterTheDelay) {
     EXPECT_EQ(atDelay.postEditPeriod, 0);
     EXPECT_EQ(atDelay.autoRefreshPeriod, 0);
     EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadRequestAddress1));
-    EXPECT_EQ(t.link().receivePaused, 0);
+    EXPECT_FALSE(t.program().editHoldsReplies);
     EXPECT_THAT(t.window.At(control::kAutoRefreshTimer).periods, ElementsAre(3000, 0, 3000));
 
     // The reply to the first request, handled after the delay, rebuilds the table.
@@ -167,7 +167,7 @@ TEST_F(ReadBackTest, NoAnswerYetPostponesTheReadBackUntilTheWritesTimeIsUp) {
     OnPostEditTimer(t.host);
     EXPECT_THAT(SentSinceWrite(), ElementsAre(kReadRequestAddress1));
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 0);
-    EXPECT_EQ(t.link().receivePaused, 0);
+    EXPECT_FALSE(t.program().editHoldsReplies);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 3000);
 }
 

@@ -64,7 +64,7 @@ TEST_F(EditingTest, EditPausesReceptionThenFocusWritesTheTypedValueAndArmsTheRea
 
     OnEditBegin(host, 4);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 0);
-    EXPECT_EQ(t.link().receivePaused, 1);
+    EXPECT_TRUE(t.program().editHoldsReplies);
 
     // Its answer now turns the lamp green but is not collected.
     Deliver(host, {0x01, 0x03, 0x64, 0x00, 0x01});
@@ -73,14 +73,15 @@ TEST_F(EditingTest, EditPausesReceptionThenFocusWritesTheTypedValueAndArmsTheRea
 
     t.window.rows[4][0] = "100";
     OnEditEnd(host, 4);
-    EXPECT_EQ(t.link().editedRow, 4);
-    EXPECT_EQ(t.link().writePending, 1);
+    ASSERT_TRUE(std::holds_alternative<WritePending>(t.program().edit));
+    EXPECT_EQ(std::get<WritePending>(t.program().edit).row, 4);
     EXPECT_THAT(Sent(), IsEmpty());
 
     OnListFocus(host);
     EXPECT_THAT(Sent(), ElementsAre(kWrite100ToRegister4));
-    EXPECT_EQ(t.link().writePending, 0);
-    EXPECT_EQ(t.link().writeValue, 100);
+    ASSERT_TRUE(std::holds_alternative<WriteSent>(t.program().edit));
+    EXPECT_EQ(std::get<WriteSent>(t.program().edit).row, 4);
+    EXPECT_EQ(std::get<WriteSent>(t.program().edit).value, 100);
     EXPECT_EQ(t.window.Colour(control::kLamp), LampRed);
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100);
     EXPECT_EQ(t.window.Period(control::kAutoRefreshTimer), 0);
@@ -130,9 +131,9 @@ TEST_F(EditingTest, TheWritesEchoEndsItsWaitAndTheReadBackGoesOut) {
     OnPostEditTimer(host);
     EXPECT_THAT(Sent(), ElementsAre(kWrite100ToRegister4)) << "the echo is still to come";
     Deliver(host, kWrite100ToRegister4);
-    EXPECT_EQ(t.link().responsePending, 0);
+    EXPECT_NE(t.host.session.answer, AnswerWait::Pending);
     EXPECT_EQ(t.window.Period(control::kResponseTimer), 0);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
     OnPostEditTimer(host);
     EXPECT_THAT(Sent(), ElementsAre(kWrite100ToRegister4, kReadRequestAddress1));
 }
@@ -143,7 +144,7 @@ TEST_F(EditingTest, ConfirmingWithoutAChangeWritesNothing) {
     OnListFocus(host);
 
     EXPECT_THAT(Sent(), IsEmpty());
-    EXPECT_EQ(t.link().writePending, 0);
+    EXPECT_FALSE(std::holds_alternative<WritePending>(t.program().edit));
     EXPECT_EQ(t.window.Period(control::kPostEditTimer), 100);
 }
 
@@ -159,7 +160,7 @@ TEST_F(EditingTest, AReplyThatRebuildsTheRowsCancelsTheWriteNotYetApplied) {
     OnCurrentItemChanged(host);  // a click on another row, seconds later
     OnListFocus(host);
     EXPECT_THAT(Sent(), IsEmpty());
-    EXPECT_EQ(t.link().writePending, 0);
+    EXPECT_FALSE(std::holds_alternative<WritePending>(t.program().edit));
 }
 
 TEST_F(EditingTest, MovingToAnotherRowWritesAtOnceAndTheLaterFocusOnlyArmsTheReadBack) {
@@ -186,7 +187,7 @@ TEST_F(EditingTest, NothingIsWrittenWithoutAConfirmedEditOrOutsideThePause) {
     OnListFocus(host);
     EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1));
     EXPECT_THAT(t.window.At(control::kPostEditTimer).periods, IsEmpty());
-    EXPECT_EQ(t.link().writePending, 1);
+    EXPECT_TRUE(std::holds_alternative<WritePending>(t.program().edit));
 
     OnCurrentItemChanged(host);
     EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1, kWrite100ToRegister4));
@@ -287,7 +288,7 @@ TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
     EditAndLeave(GetParam().row, GetParam().title);
 
     EXPECT_THAT(Sent(), IsEmpty());
-    EXPECT_EQ(t.link().writePending, 0);
+    EXPECT_FALSE(std::holds_alternative<WritePending>(t.program().edit));
     EXPECT_EQ(t.window.Colour(control::kLamp), LampGreen);
     EXPECT_EQ(t.window.CurrentText(control::kDeviceId), "1");
     EXPECT_THAT(Stored(), IsEmpty());
@@ -295,7 +296,7 @@ TEST_P(NotANumberTest, WritesNothingButTheTableIsStillReadBack) {
 
     OnPostEditTimer(host);
     EXPECT_THAT(Sent(), ElementsAre(kReadRequestAddress1));
-    EXPECT_EQ(t.link().receivePaused, 0);
+    EXPECT_FALSE(t.program().editHoldsReplies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, NotANumberTest,

@@ -47,7 +47,7 @@ TEST_F(Framing, TheLastByteOfTheReplyDecodesIt) {
     EXPECT_EQ(Title(49), "00147");
     EXPECT_TRUE(t.host.session.collector.bytes.empty());
     EXPECT_FALSE(t.host.session.completed);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
     EXPECT_EQ(t.window.Content(control::kReceiveBuffer), "");  // the hidden box is no working buffer
 }
 
@@ -65,7 +65,7 @@ TEST_F(Framing, OfTwoRepliesBackToBackOnlyTheAnswerToTheRequestIsShown) {
     EXPECT_EQ(Title(10), "00030");
     Give(ReadReply(second));
     EXPECT_EQ(Title(10), "00030");
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
     EXPECT_EQ(t.window.rows.size(), 50u);
 }
 
@@ -73,7 +73,7 @@ TEST_F(Framing, AReplyArrivingInPiecesIsOneFrame) {
     Give(Bytes(reply.begin(), reply.begin() + 40));
     Give(Bytes(reply.begin() + 40, reply.end()));
     EXPECT_EQ(t.window.rows.size(), 50u);
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
 }
 
 TEST_F(Framing, StrayBytesBeforeTheReplyAreSkipped) {
@@ -82,7 +82,7 @@ TEST_F(Framing, StrayBytesBeforeTheReplyAreSkipped) {
     Give(reply);
     EXPECT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(Title(1), "00003");
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
 }
 
 TEST_F(Framing, WhilePausedBytesOnlyTurnTheLampGreen) {
@@ -99,8 +99,8 @@ TEST_F(Framing, WhilePausedBytesOnlyTurnTheLampGreen) {
 
 TEST_F(Framing, AnExceptionEndsTheWaitAtOnceAndTheNextRequestGoesOut) {
     Give(kIllegalAddressException);
-    EXPECT_EQ(t.link().rejectedReplies, 1);
-    EXPECT_EQ(t.link().responsePending, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
+    EXPECT_NE(t.host.session.answer, AnswerWait::Pending);
     EXPECT_EQ(t.window.Period(control::kResponseTimer), 0);
     SendReadRequest(t.host);
     EXPECT_EQ(t.port.sent.size(), 2u);
@@ -125,14 +125,14 @@ TEST_F(Framing, AReplyThatStopsMidFrameEndsAfterTheByteTimeoutOfSilence) {
     t.host.now = [&clock] { return clock; };
     clock = lastByte + std::chrono::milliseconds(300);
     OnResponseTimeout(t.host);  // too early: still waiting
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
     EXPECT_EQ(t.window.Period(control::kResponseTimer), 201);
     SendReadRequest(t.host);
     EXPECT_EQ(t.port.sent.size(), 2u);  // the cut reply still holds the line
     clock = lastByte + std::chrono::milliseconds(500);
     OnResponseTimeout(t.host);
-    EXPECT_EQ(t.link().rejectedReplies, 1);
-    EXPECT_EQ(t.link().unansweredRequests, 0);  // it was an answer, if a broken one
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.unansweredRequests, 0);  // it was an answer, if a broken one
     SendReadRequest(t.host);
     EXPECT_EQ(t.port.sent.size(), 3u);
 }
@@ -152,10 +152,10 @@ TEST_F(Framing, ADamagedReplyFreesTheLineOnceItIsFollowedByTheFrameGap) {
     clock = afterGap - std::chrono::microseconds(1);
     SendReadRequest(t.host);
     EXPECT_EQ(t.port.sent.size(), 2u);  // not yet quiet
-    EXPECT_EQ(t.link().rejectedReplies, 0);
+    EXPECT_EQ(t.host.session.rejectedReplies, 0);
     clock = afterGap;
     SendReadRequest(t.host);
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
     EXPECT_EQ(t.port.sent.size(), 3u);
 }
 
@@ -176,7 +176,7 @@ TEST_P(RejectedReply, LeavesTheTableAsItWasAndIsCounted) {
     Give(damaged);
     EXPECT_EQ(t.window.rows, before);
     SendReadRequest(t.host);  // the line has been quiet since: the damaged reply is over
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
     EXPECT_EQ(t.port.sent.size(), 3u);
     Give(ReadReply(Registers{}));
     EXPECT_EQ(Title(1), "00000");
@@ -203,5 +203,5 @@ TEST_F(Framing, AFunctionOrCountChangeWithAMatchingChecksumIsStillRejected) {
     Give(foreign);
     SendReadRequest(t.host);
     EXPECT_TRUE(t.window.rows.empty());
-    EXPECT_EQ(t.link().rejectedReplies, 1);
+    EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }

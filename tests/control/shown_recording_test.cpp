@@ -40,8 +40,8 @@ TEST(ShownRecording, TheLampSaysItRecordsFromStartToStop) {
         std::ifstream file(path, std::ios::binary);
         text << file.rdbuf();
     }  // closed before its folder goes: Windows removes no open file
-    const LinkState& link = t.link();
-    EXPECT_EQ(text.str().find(CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable})), 3u)
+    const ProgramState& program = t.program();
+    EXPECT_EQ(text.str().find(CsvHeader({program.unitTable, program.decimalsTable, program.remarkTable})), 3u)
         << "after the byte order mark";
     std::error_code ignored;
     fs::remove_all(folder, ignored);

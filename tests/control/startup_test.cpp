@@ -7,15 +7,15 @@
 
 TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {
     TestHost t(false);
-    t.link().writePending = 1;
-    t.link().receivePaused = 1;
+    t.program().edit = WritePending{.row = 3, .titleBefore = "1"};
+    t.program().editHoldsReplies = true;
     t.store.values[std::string(kModbusComPath)] = "4";
     OnWindowCreated(t.host);
 
     EXPECT_TRUE(t.window.visualStyles);
-    EXPECT_EQ(t.link().writePending, 0);
-    EXPECT_EQ(t.link().receivePaused, 0);
-    EXPECT_EQ(t.link().remarkTable.size(), 50u);
+    EXPECT_FALSE(std::holds_alternative<WritePending>(t.program().edit));
+    EXPECT_FALSE(t.program().editHoldsReplies);
+    EXPECT_EQ(t.program().remarkTable.size(), 50u);
     EXPECT_EQ(t.window.CurrentText(control::kPortNumber), "5");
     EXPECT_EQ(t.window.CurrentText(control::kDeviceId), "1");
     EXPECT_EQ(t.window.CurrentText(control::kBaudRate), "9600");
@@ -32,13 +32,14 @@ TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {
 }
 
 TEST(Startup, GlobalsStartEmptyAndAreReleasedAtTheEnd) {
-    LinkState link;
-    link.requestFrame = Bytes{1, 2};
-    InitGlobals(link);
-    EXPECT_FALSE(link.requestFrame.has_value());
-    EXPECT_TRUE(link.crcInput.empty());
-    EXPECT_TRUE(link.maxTable.empty());
-    link.maxTable = {"50"};
-    FreeGlobals(link);
-    EXPECT_TRUE(link.maxTable.empty());
+    ProgramState program;
+    program.lineProblem = "lost";
+    program.edit = WriteSent{.row = 4, .value = 100};
+    InitGlobals(program);
+    EXPECT_TRUE(program.lineProblem.empty());
+    EXPECT_TRUE(std::holds_alternative<NoEdit>(program.edit));
+    EXPECT_TRUE(program.maxTable.empty());
+    program.maxTable = {"50"};
+    FreeGlobals(program);
+    EXPECT_TRUE(program.maxTable.empty());
 }

@@ -130,5 +130,5 @@ TEST(ResponseTimer, AWriteThatDrawsNoEchoCountsAsUnanswered) {
     OnListFocus(t.host);
     EXPECT_EQ(t.window.Period(control::kResponseTimer), 1118);
     OnResponseTimeout(t.host);
-    EXPECT_EQ(t.link().responseOverdue, 1);
+    EXPECT_EQ(t.host.session.answer, AnswerWait::Overdue);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link/language.h"
+#include "messages/language.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ protected:
     bool TableShows(unsigned long reply);
     std::string Cell(int row, int column);
     std::string LampToolTip();
-    int RejectedReplies() { return program().host().link.rejectedReplies; }
+    int RejectedReplies() { return program().host().session.rejectedReplies; }
 
     QTemporaryDir meterDirectory_;
     QString link_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interfaces/serial_line.h"
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 class FakeSerialLine : public SerialLine {
 public:

@@ -10,11 +10,11 @@ struct TestHost {
     FakeWindow window;
     FakeSerialPort port;
     FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
 
     explicit TestHost(bool created = true) {
-        InitGlobals(host.link);
+        InitGlobals(host.program);
         if (created) OnWindowCreated(host);
     }
-    LinkState& link() { return host.link; }
+    ProgramState& program() { return host.program; }
 };

@@ -82,7 +82,7 @@ void CheckLine(Run& run) {
     for (; run.framesChecked < sent.size(); ++run.framesChecked) {
         Check(sent[run.framesChecked] == run.model.sent[run.framesChecked], "a frame went out with the wrong bytes");
     }
-    Check(run.t.link().rejectedReplies == run.model.ignoredReplies, "the count of ignored replies is off");
+    Check(run.t.host.session.rejectedReplies == run.model.ignoredReplies, "the count of ignored replies is off");
 }
 
 void Arrive(Run& run, std::uint8_t byte) {
@@ -115,7 +115,9 @@ void PostEditTimer(Run& run) {
 void WriteStep(Run& run, void (*handler)(Host&), bool applies) {
     const bool wrote = applies && WriteApplied(run.model);
     handler(run.t.host);
-    if (applies) Check(run.t.link().writePending == 0, "a write is still pending after it was applied");
+    if (applies)
+        Check(!std::holds_alternative<WritePending>(run.t.program().edit),
+              "a write is still pending after it was applied");
     if (wrote) Check(!run.LampIsGreen(), "the lamp is green after a write went out");
 }
 

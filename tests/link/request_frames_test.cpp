@@ -33,13 +33,7 @@ TEST(BuildReadRequest, ReadsFiftyRegistersFromAddressZero) {
         {2, kReadRequestAddress2},
         {50, {0x32, 0x03, 0x00, 0x00, 0x00, 0x32, 0xC1, 0xDC}},
     };
-    for (const ReadCase& c : cases) {
-        LinkState link;
-        BuildReadRequest(link, c.slave);
-        ASSERT_TRUE(link.requestFrame.has_value());
-        EXPECT_EQ(*link.requestFrame, c.frame) << "slave " << c.slave;
-        EXPECT_EQ(link.crcInput, Bytes(c.frame.begin(), c.frame.begin() + 6));
-    }
+    for (const ReadCase& c : cases) EXPECT_EQ(BuildReadRequest(c.slave), c.frame) << "slave " << c.slave;
 }
 
 struct WriteCase {
@@ -55,35 +49,21 @@ TEST(BuildWriteRequest, PutsRegisterAndValueHighByteFirst) {
         {1, 49, 65535, {0x01, 0x06, 0x00, 0x31, 0xFF, 0xFF, 0xD9, 0xB5}},
     };
     for (const WriteCase& c : cases) {
-        LinkState link;
-        BuildWriteRequest(link, c.slave, c.reg, c.value);
-        EXPECT_EQ(*link.requestFrame, c.frame) << "register " << c.reg << " value " << c.value;
+        EXPECT_EQ(BuildWriteRequest(c.slave, c.reg, c.value), c.frame) << "register " << c.reg << " value " << c.value;
     }
 }
 
-TEST(BuildWriteRequest, ValueBytesAndChecksumInputFollowTheFrame) {
-    LinkState link;
-    BuildWriteRequest(link, 7, 12, 0);
-    EXPECT_EQ((*link.requestFrame)[4], 0x00);
-    EXPECT_EQ((*link.requestFrame)[5], 0x00);
-    BuildWriteRequest(link, 7, 12, 256);
-    const Bytes& frame = *link.requestFrame;
+TEST(BuildWriteRequest, ValueBytesAndChecksumFollowTheFrame) {
+    const Bytes zero = BuildWriteRequest(7, 12, 0);
+    EXPECT_EQ(zero[4], 0x00);
+    EXPECT_EQ(zero[5], 0x00);
+    const Bytes frame = BuildWriteRequest(7, 12, 256);
     EXPECT_EQ(frame[0], 7);
     EXPECT_EQ(frame[4], 0x01);
     EXPECT_EQ(frame[5], 0x00);
-    ASSERT_EQ(link.crcInput.size(), 6u);
-    EXPECT_EQ(link.crcInput, Bytes(frame.begin(), frame.begin() + 6));
-    const auto crc = ModbusCrc16(link.crcInput);
+    const auto crc = ModbusCrc16(std::span(frame).first(6));
     EXPECT_EQ(frame[6], crc & 0xFF);
     EXPECT_EQ(frame[7], crc >> 8);
-}
-
-TEST(BuildRequests, EachBuildReplacesTheLastFrameWhole) {
-    LinkState link;
-    BuildWriteRequest(link, 1, 4, 100);
-    BuildReadRequest(link, 1);
-    EXPECT_EQ(*link.requestFrame, kReadRequestAddress1);
-    EXPECT_EQ(link.crcInput, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x32}));
 }
 
 TEST(ResponseTimeout, IsASecondPlusTheWireTimeOfRequestAndReply) {

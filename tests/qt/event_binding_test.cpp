@@ -52,7 +52,7 @@ protected:
     QtWindow window;
     FakeSettingsStore store;
     QtSerialPort port{store};
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     QObject context;
 };
 

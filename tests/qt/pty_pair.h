@@ -3,7 +3,7 @@
 // slave end as its port, the test plays the meter on the master end.
 #include <string>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 class PtyPair {
 public:

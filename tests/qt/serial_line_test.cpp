@@ -7,7 +7,7 @@
 #include "interfaces/control_names.h"
 #include "app/qt/register_list.h"
 #include "app/qt/text.h"
-#include "link/link_state.h"
+#include "control/meter_session.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/qt/pty_pair.h"
 #include "tests/support/frames.h"

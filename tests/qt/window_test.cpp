@@ -18,7 +18,7 @@
 #include "app/qt/lamp.h"
 #include "app/qt/text.h"
 #include "app/window_layout.h"
-#include "link/link_state.h"
+#include "control/meter_session.h"
 #include "registers/register_map.h"
 #include "tests/qt/program_fixture.h"
 

@@ -35,11 +35,11 @@ TEST(BuiltInTexts, HaveTheirGbkLengths) {
 class LoadedMap : public ::testing::Test {
 protected:
     TestHost t;
-    const LinkState& link() { return t.link(); }
+    const ProgramState& program() { return t.program(); }
 };
 
 TEST_F(LoadedMap, EntriesSitAtTheirRegisterAddress) {
-    const auto& unit = link().unitTable;
+    const auto& unit = program().unitTable;
     EXPECT_EQ(unit.at(0), "");
     EXPECT_EQ(unit.at(1), "");
     EXPECT_EQ(unit.at(2), "");
@@ -48,39 +48,39 @@ TEST_F(LoadedMap, EntriesSitAtTheirRegisterAddress) {
     EXPECT_EQ(unit.at(0x2D), "0");
     EXPECT_EQ(unit.at(0x1F), "km/h");
 
-    ASSERT_EQ(link().remarkTable.size(), 50u);
-    EXPECT_EQ(link().remarkTable.at(30), "地址:001EH 轮胎周长(校准速度) ");
+    ASSERT_EQ(program().remarkTable.size(), 50u);
+    EXPECT_EQ(program().remarkTable.at(30), "地址:001EH 轮胎周长(校准速度) ");
     for (size_t a = 0; a < 50; ++a) {
         char head[16];
         std::snprintf(head, sizeof head, "地址:%04zXH ", a);
-        EXPECT_EQ(link().remarkTable[a].rfind(head, 0), 0u) << a;
+        EXPECT_EQ(program().remarkTable[a].rfind(head, 0), 0u) << a;
     }
 
-    const auto& max = link().maxTable;
+    const auto& max = program().maxTable;
     EXPECT_EQ(max.at(0), "50");
     EXPECT_EQ(max.at(0x1B), "5");
     EXPECT_EQ(max.at(0x19), "200");
     EXPECT_EQ(max.at(50), "65535");
 
-    const auto& decimals = link().decimalsTable;
+    const auto& decimals = program().decimalsTable;
     EXPECT_EQ(decimals.at(3), "2");
     EXPECT_EQ(decimals.at(4), "2");
     EXPECT_EQ(decimals.at(30), "4");
 }
 
 TEST_F(LoadedMap, JoiningTheListsGivesBackTheBuiltInTexts) {
-    std::vector<std::string> max = link().maxTable;
+    std::vector<std::string> max = program().maxTable;
     EXPECT_EQ(Join(max, 51) + "//", kMaxText);
-    EXPECT_EQ(Join(link().unitTable, 50) + "//", kUnitText);
-    EXPECT_EQ(Join(link().decimalsTable, 50) + "//", kDecimalsText);
-    EXPECT_EQ(Join(link().remarkTable, 50), kRemarkText);
+    EXPECT_EQ(Join(program().unitTable, 50) + "//", kUnitText);
+    EXPECT_EQ(Join(program().decimalsTable, 50) + "//", kDecimalsText);
+    EXPECT_EQ(Join(program().remarkTable, 50), kRemarkText);
 }
 
 TEST_F(LoadedMap, LoadingAgainReplacesTheLists) {
-    const LinkState once = t.link();
-    LoadRegisterMap(t.link(), t.window);
-    EXPECT_EQ(t.link().maxTable, once.maxTable);
-    EXPECT_EQ(t.link().unitTable, once.unitTable);
-    EXPECT_EQ(t.link().decimalsTable, once.decimalsTable);
-    EXPECT_EQ(t.link().remarkTable, once.remarkTable);
+    const ProgramState once = t.program();
+    LoadRegisterMap(t.program(), t.window);
+    EXPECT_EQ(t.program().maxTable, once.maxTable);
+    EXPECT_EQ(t.program().unitTable, once.unitTable);
+    EXPECT_EQ(t.program().decimalsTable, once.decimalsTable);
+    EXPECT_EQ(t.program().remarkTable, once.remarkTable);
 }

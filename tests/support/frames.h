@@ -1,6 +1,6 @@
 #pragma once
 // Request and reply frames that several tests send or expect, byte by byte.
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 // Read the 50 holding registers from 0000H of the meter at address 1.
 inline const Bytes kReadRequestAddress1{

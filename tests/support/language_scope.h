@@ -1,6 +1,6 @@
 #pragma once
 // The messages' language for the length of a test, then back to what it was.
-#include "link/language.h"
+#include "messages/language.h"
 
 class LanguageScope {
 public:

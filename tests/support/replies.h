@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/link_state.h"
+#include "link/line_types.h"
 
 using Registers = std::array<std::uint16_t, 50>;
 

@@ -18,12 +18,12 @@ struct ComPortProgram {
     const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
     ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
                  [this] { RunEvent(deviceLost, host); }};
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     HWND frame = nullptr;
 
     // The main frame shown, as the program starts; false when it cannot be made.
     bool OpenWindow() {
-        InitGlobals(host.link);
+        InitGlobals(host.program);
         frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
         if (frame != nullptr) ShowWindow(frame, SW_SHOW);
         return frame != nullptr;

@@ -31,7 +31,7 @@
 #include "app/win32/wide_text.h"
 #include "app/window_layout.h"
 #include "interfaces/settings_store.h"
-#include "link/link_state.h"
+#include "control/meter_session.h"
 #include "link/number_texts.h"
 #include "link/request_frames.h"
 #include "registers/reply_decoding.h"

@@ -24,7 +24,7 @@ constexpr int kRow = 17;  // the row that list events carry
 class EventBindingTest : public testing::Test {
 protected:
     void SetUp() override {
-        InitGlobals(host.link);
+        InitGlobals(host.program);
         frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host, kNotingEventTable);
         ASSERT_NE(frame, nullptr);
         ShowWindow(frame, SW_SHOW);
@@ -114,7 +114,7 @@ protected:
     MainWindow window;
     FakeSerialPort port;
     FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     HWND frame = nullptr;
 };
 

@@ -108,11 +108,11 @@ TEST_P(EditorOpeningTest, OpensTheTitleEditorAndWritesWhatIsTyped) {
     HWND edit = Editor();
     if (!way.opens) {
         EXPECT_EQ(edit, nullptr);
-        EXPECT_EQ(host.link.receivePaused, 0);
+        EXPECT_FALSE(host.program.editHoldsReplies);
         return;
     }
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(host.link.receivePaused, 1);  // the logic heard the edit begin
+    EXPECT_TRUE(host.program.editHoldsReplies);  // the logic heard the edit begin
     SetWindowTextW(edit, L"321");
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));

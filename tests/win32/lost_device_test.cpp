@@ -3,7 +3,7 @@
 #include "tests/win32/main_window_fixture.h"
 
 #include "app/win32/line_settings.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/support/replies.h"
@@ -79,7 +79,7 @@ TEST_F(LostDeviceTest, UnpluggedPortIsSaidLostAndReadsAgainWithoutAClickOnceBack
 
     unplugged = Unplug(true);
     ASSERT_TRUE(unplugged) << "QAVN_COM_UNPLUG names no file the cable's relay watches";
-    const std::string lost = Say(Message::DeviceLost, {{"port", host.link.lineName}});
+    const std::string lost = Say(Message::DeviceLost, {{"port", host.program.lineName}});
     EXPECT_TRUE(PumpUntil([&] { return LampTip(frame, window.Handle(kLamp)).find(lost) != std::string::npos; }, 3s))
         << LampTip(frame, window.Handle(kLamp));
 

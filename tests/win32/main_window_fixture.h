@@ -78,18 +78,14 @@ inline std::string CellText(HWND list, int row, int column) {
     return Narrow(text);
 }
 
-inline Bytes WriteRequest(int slave, int address, int value) {
-    LinkState link;
-    BuildWriteRequest(link, slave, address, value);
-    return *link.requestFrame;
-}
+inline Bytes WriteRequest(int slave, int address, int value) { return BuildWriteRequest(slave, address, value); }
 
 inline bool IsWrite(const Bytes& frame) { return frame.size() == 8 && frame[1] == 6; }
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitGlobals(host.link);
+        InitGlobals(host.program);
         frame = CreateMainFrame(GetModuleHandleW(nullptr), window, host);
         ASSERT_NE(frame, nullptr);
         ShowWindow(frame, SW_SHOW);
@@ -143,6 +139,6 @@ protected:
     MainWindow window;
     FakeSerialPort port;
     FakeSettingsStore store;
-    Host host{LinkState{}, window, port, store};
+    Host host{ProgramState{}, window, port, store};
     HWND frame = nullptr;
 };

@@ -154,8 +154,8 @@ TEST_F(MainWindowTest, SelectionOutsideTheListLeavesNoItemSelected) {
 }
 
 TEST_F(MainWindowTest, CreationRanOnWindowCreatedBeforeAnythingElse) {
-    EXPECT_EQ(host.link.maxTable, SplitTableText(kMaxText));
-    EXPECT_EQ(host.link.remarkTable, SplitTableText(kRemarkText));
+    EXPECT_EQ(host.program.maxTable, SplitTableText(kMaxText));
+    EXPECT_EQ(host.program.remarkTable, SplitTableText(kRemarkText));
     EXPECT_EQ(window.CurrentText(kPortNumber), "1");
     EXPECT_EQ(window.CurrentText(kBaudRate), "9600");
     EXPECT_EQ(window.Colour(kLamp), 0u);
@@ -341,14 +341,15 @@ TEST_F(MainWindowTest, AcceptedTitleEditIsWrittenWithTheTypedValue) {
     FillRows();
     HWND edit = EditTitle(9, L"12000");
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(host.link.receivePaused, 1);
+    EXPECT_TRUE(host.program.editHoldsReplies);
 
     SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
     EXPECT_EQ(port.sent.front(), WriteRequest(1, 9, 10000));
     EXPECT_EQ(window.RowTitle(kRegisterList, 9), "12000");
-    EXPECT_EQ(host.link.editedRow, 9);
-    EXPECT_EQ(host.link.writePending, 0);
+    ASSERT_TRUE(std::holds_alternative<WriteSent>(host.program.edit));
+    EXPECT_EQ(std::get<WriteSent>(host.program.edit).row, 9);
+    EXPECT_EQ(std::get<WriteSent>(host.program.edit).value, 10000);
 }
 
 TEST_F(MainWindowTest, ClickingAnotherRowEndsTheEditAndWritesTheTypedValue) {
@@ -378,15 +379,14 @@ TEST_F(MainWindowTest, CancelledTitleEditWritesNothing) {
     ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
     for (const Bytes& frame : port.sent) EXPECT_FALSE(IsWrite(frame));
     EXPECT_EQ(window.RowTitle(kRegisterList, 3), "00100");
-    EXPECT_EQ(host.link.writePending, 0);
+    EXPECT_FALSE(std::holds_alternative<WritePending>(host.program.edit));
 }
 
 TEST_F(MainWindowTest, MovingToAnotherRowWritesThePendingEdit) {
     Click(kConnectButton);
     FillRows();
     window.SetCellText(kRegisterList, 2, 0, "77");
-    host.link.writePending = 1;
-    host.link.editedRow = 2;
+    host.program.edit = WritePending{.row = 2, .titleBefore = ""};
 
     ListView_SetItemState(List(), 5, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     ASSERT_EQ(port.sent.size(), 1u);
@@ -397,8 +397,7 @@ TEST_F(MainWindowTest, RowsChangedByTheLogicRaiseNoCurrentItemEvent) {
     Click(kConnectButton);
     FillRows();
     ListView_SetItemState(List(), 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-    host.link.writePending = 1;
-    host.link.editedRow = 1;
+    host.program.edit = WritePending{.row = 1, .titleBefore = ""};
 
     // As a decoded reply rebuilds the table: each row deleted and inserted again.
     for (int row = 0; row < 50; ++row) {
@@ -407,7 +406,7 @@ TEST_F(MainWindowTest, RowsChangedByTheLogicRaiseNoCurrentItemEvent) {
         window.SetCellText(kRegisterList, row, 1, "2.00");
     }
     EXPECT_TRUE(port.sent.empty());
-    EXPECT_EQ(host.link.writePending, 1);
+    EXPECT_TRUE(std::holds_alternative<WritePending>(host.program.edit));
 }
 
 // Remembered settings are applied while the window is created.

@@ -7,7 +7,7 @@
 #include "tests/win32/main_window_fixture.h"
 
 #include "app/win32/registry_store.h"
-#include "link/messages.h"
+#include "messages/messages.h"
 #include "link/number_texts.h"
 #include "tests/support/replies.h"
 #include "tests/win32/com_port_program.h"

@@ -35,7 +35,7 @@ TEST_F(ReliabilityTest, OnlyTheAnswerToTheRequestOutIsShownAndOnlyOnce) {
     EXPECT_EQ(window.RowTitle(kRegisterList, 0), "00100");
     Deliver(host, ReadReply(Counting(700)));  // a second copy, unasked
     EXPECT_EQ(window.RowTitle(kRegisterList, 0), "00100");
-    EXPECT_EQ(host.link.rejectedReplies, 3);
+    EXPECT_EQ(host.session.rejectedReplies, 3);
 }
 
 TEST_F(ReliabilityTest, AnEditThatTypesNothingNewWritesNothing) {
@@ -50,7 +50,7 @@ TEST_F(ReliabilityTest, AnEditThatTypesNothingNewWritesNothing) {
         // The read-back still goes out.
         ASSERT_TRUE(PumpUntil([&] { return !port.sent.empty(); }, 2s));
         for (const Bytes& frame : port.sent) EXPECT_FALSE(IsWrite(frame));
-        EXPECT_EQ(host.link.writePending, 0);
+        EXPECT_FALSE(std::holds_alternative<WritePending>(host.program.edit));
         Deliver(host, ReadReply(Counting(100)));
         port.sent.clear();
     }
@@ -64,9 +64,9 @@ TEST_F(ReliabilityTest, AnUnansweredRequestDoesNotStopThePolling) {
     // No answer: after the response timeout (1118 ms at 9600 bit/s) the next tick sends.
     ASSERT_TRUE(PumpUntil([&] { return port.sent.size() == 2; }, 5s));
     EXPECT_EQ(window.Colour(kLamp), LampRed);
-    EXPECT_GE(host.link.unansweredRequests, 1);
+    EXPECT_GE(host.session.unansweredRequests, 1);
     Deliver(host, ReadReply(Counting(0)));
     EXPECT_EQ(window.Colour(kLamp), LampGreen);
     EXPECT_EQ(Rows(List()), 50);
-    EXPECT_EQ(host.link.unansweredRequests, 0);
+    EXPECT_EQ(host.session.unansweredRequests, 0);
 }

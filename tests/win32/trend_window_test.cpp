@@ -337,7 +337,7 @@ TEST_F(TrendWindowTest, RecordingWritesEachReplyShownAndShowsInTheWindowTheMenuA
     std::string text = FileText(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 3);  // the header and a line per reply
     EXPECT_THAT(WindowText(status), HasSubstr("已写 3 行"));
-    EXPECT_THAT(host.link.recordingNote, HasSubstr(path));
+    EXPECT_THAT(host.program.recordingNote, HasSubstr(path));
     HMENU menu = RegisterTableMenu(recording);
     wchar_t entry[64] = {};
     GetMenuStringW(menu, kRecordCommand, entry, 64, MF_BYCOMMAND);
@@ -347,7 +347,7 @@ TEST_F(TrendWindowTest, RecordingWritesEachReplyShownAndShowsInTheWindowTheMenuA
     Command(kRecordCommand);  // stops: no dialog on the way out
     EXPECT_FALSE(IsRecording(recording));
     EXPECT_EQ(WindowText(status), "没有在记录");
-    EXPECT_EQ(host.link.recordingNote, "");
+    EXPECT_EQ(host.program.recordingNote, "");
     Show(2);
     EXPECT_EQ(FileText(path), text) << "a reply after the stop was recorded";
     std::filesystem::remove_all(folder);

@@ -1,4 +1,4 @@
-#include "link/language.h"
+#include "messages/language.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "link/messages.h"
+#include "messages/messages.h"
 
-#include "link/message_catalogue.h"
+#include "messages/message_catalogue.h"
 #include "link/number_texts.h"
 
 std::string_view MessageText(Language language, Message message) {

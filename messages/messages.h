@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/language.h"
+#include "messages/language.h"
 
 enum class Message {
     // The lamp's tooltip

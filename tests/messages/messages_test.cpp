@@ -1,4 +1,4 @@
-#include "link/messages.h"
+#include "messages/messages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

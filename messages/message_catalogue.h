@@ -3,7 +3,7 @@
 // A message missing or given twice stops the build.
 #include <array>
 
-#include "link/messages.h"
+#include "messages/messages.h"
 
 struct CatalogueEntry {
     Message message;

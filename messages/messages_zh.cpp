@@ -1,5 +1,5 @@
 // The Chinese (zh_CN) catalogue.
-#include "link/message_catalogue.h"
+#include "messages/message_catalogue.h"
 
 namespace {
 
