@@ -1,14 +1,18 @@
 // The console reader on Windows: arguments taken as typed, whatever the ANSI
-// code page, and the console told what to draw without escape codes.
+// code page, and the console told what to draw without escape codes: the
+// reader itself runs against a meter on a loopback TCP port.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/reader/console_text.h"
 #include "app/win32/wide_text.h"
+#include "tests/support/replies.h"
 
 namespace {
 
@@ -76,6 +80,78 @@ std::string ReaderErrors(const std::wstring& arguments) {
 TEST(ReaderConsoleTest, AChinesePathInAnArgumentReachesTheMessageUnchanged) {
     const std::string errors = ReaderErrors(L"read --port \"Z:\\没有这个目录\\串口设备\" --format tsv");
     EXPECT_NE(errors.find("Z:\\没有这个目录\\串口设备"), std::string::npos) << errors;
+}
+
+// A meter on a loopback TCP port, started by the test, that answers every
+// read request of one connection with the same registers.
+class LoopbackMeter {
+public:
+    LoopbackMeter() {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        answering_ = std::thread([this] { Answer(); });
+    }
+    ~LoopbackMeter() {
+        closesocket(listener_);  // ends a wait for a connection that never came
+        if (answering_.joinable()) answering_.join();
+        WSACleanup();
+    }
+    LoopbackMeter(const LoopbackMeter&) = delete;
+    LoopbackMeter& operator=(const LoopbackMeter&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    void Answer() {
+        const SOCKET line = accept(listener_, nullptr, nullptr);
+        if (line == INVALID_SOCKET) return;
+        const Bytes reply = ReadReply(PackInUse());
+        char request[8];
+        for (;;) {
+            int got = 0;
+            while (got < 8) {
+                const int n = recv(line, request + got, 8 - got, 0);
+                if (n <= 0) {
+                    closesocket(line);
+                    return;
+                }
+                got += n;
+            }
+            send(line, reinterpret_cast<const char*>(reply.data()), static_cast<int>(reply.size()), 0);
+        }
+    }
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::thread answering_;
+};
+
+std::wstring WatchArguments(const LoopbackMeter& meter) {
+    return L"watch --port tcp://127.0.0.1:" + std::to_wstring(meter.Port()) + L" --interval 0.05 --count 3";
+}
+
+// Where its output goes to a pipe the reader draws no progress line, so it
+// has nothing to erase and writes no escape code.
+TEST(ReaderConsoleTest, AProgressLineIsNeitherDrawnNorErasedInAPipe) {
+    LoopbackMeter meter;
+    ASSERT_NE(meter.Port(), 0);
+    const std::string errors = ReaderErrors(WatchArguments(meter));
+    ASSERT_NE(errors.find("\r\n"), std::string::npos) << "the readings were written: " << errors;
+    EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+    // Each carriage return ends a line: none starts a line over.
+    for (size_t at = errors.find('\r'); at != std::string::npos; at = errors.find('\r', at + 1)) {
+        ASSERT_EQ(errors.substr(at, 2), "\r\n") << errors;
+    }
 }
 
 }  // namespace
