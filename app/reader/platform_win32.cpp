@@ -89,9 +89,18 @@ void RelayToConsole(ConsoleRelay& relay, std::FILE* stream, DWORD standardHandle
     HANDLE console = GetStdHandle(standardHandle);
     DWORD mode = 0;
     if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return;
+    // The stream's descriptor owns the console handle, and moving it to the
+    // pipe closes that handle: the relay writes through a copy of its own.
+    if (!DuplicateHandle(GetCurrentProcess(), console, GetCurrentProcess(), &relay.console, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return;
+    }
     int ends[2];
-    if (_pipe(ends, 4096, _O_BINARY) != 0) return;
-    relay.console = console;
+    if (_pipe(ends, 4096, _O_BINARY) != 0) {
+        CloseHandle(relay.console);
+        relay.console = nullptr;
+        return;
+    }
     relay.fd = _fileno(stream);
     relay.readEnd = ends[0];
     std::fflush(stream);
