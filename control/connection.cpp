@@ -4,6 +4,7 @@
 
 #include "control/frame_decoding.h"
 #include "control/frame_collector.h"
+#include "control/refresh_hold.h"
 #include "control/refresh_scheduling.h"
 #include "control/remembered_settings.h"
 #include "interfaces/control_names.h"
@@ -312,9 +313,11 @@ void ShowLampState(Host& host) {
     if (!program.settingsProblem.empty()) line(program.settingsProblem);
     if (!program.recordingNote.empty()) line(program.recordingNote);
     // An edit stops the auto-refresh timer until its read-back: a recording gets no lines meanwhile.
-    if (program.editHoldsReplies && window.Checked(control::kAutoRefreshBox)) line(Say(Message::LampRefreshHeldByEdit));
+    const bool held = RefreshHeldByEdit(host);
+    if (held) line(Say(Message::LampRefreshHeldByEdit));
     line(Say(Message::LampRejectedReplies, {{"count", DecimalText(session.rejectedReplies)}}));
     host.window.SetToolTip(control::kLamp, text);
+    if (host.listeners.refreshHeld) host.listeners.refreshHeld(held);
 }
 
 void ShowLamp(Host& host, LampState lamp) {

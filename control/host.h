@@ -25,6 +25,8 @@ struct LineListeners {
     std::function<void(TimePoint)> unanswered;
     // A reply was shown in the register list.
     std::function<void(TimePoint, const DecodedReply&)> shown;
+    // The lamp's state was said anew: whether an edit holds auto-refresh now.
+    std::function<void(bool)> refreshHeld;
 };
 
 struct Host {

@@ -61,6 +61,11 @@ Message SetPaused(TrendModel& model, bool paused) {
     return Message::PauseButton;
 }
 
+std::string StatusText(const TrendModel& model) {
+    if (!model.refreshHeld) return model.recordingStatus;
+    return Say(Message::LampRefreshHeldByEdit) + "\n" + model.recordingStatus;
+}
+
 void AddSentFrame(TrendModel& model, std::int64_t utcMilliseconds, std::span<const std::uint8_t> bytes) {
     AddSent(model.traffic, LocalMilliseconds(model.utcOffsetAt, utcMilliseconds), bytes);
 }

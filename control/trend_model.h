@@ -30,6 +30,8 @@ struct TrendModel {
     ChartView view;
     TrafficLog traffic;
     std::array<bool, kRegisterCount> listed{};  // registers given a tick so far
+    std::string recordingStatus;                // as RecordingStatus words it
+    bool refreshHeld = false;                   // an edit holds auto-refresh
 };
 
 // A register that has just carried its first number: its tick's text
@@ -54,6 +56,10 @@ bool ChooseSpan(TrendModel& model, int index);
 
 // Pauses or resumes the chart; returns the pause button's new caption.
 Message SetPaused(TrendModel& model, bool paused);
+
+// The status line under the tabs: while an edit holds auto-refresh (and so
+// a recording gets no lines) that comes first, then the recording's status.
+std::string StatusText(const TrendModel& model);
 
 // Frames at wall-clock milliseconds since the epoch (UTC), kept in local time.
 void AddSentFrame(TrendModel& model, std::int64_t utcMilliseconds, std::span<const std::uint8_t> bytes);

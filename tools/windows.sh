@@ -19,18 +19,23 @@
 #                            and of the trend window with an hour of readings at
 #                            96 DPI: docs/windows-trend.png
 #
-# The throw-away Wine prefix gets a Chinese font (WenQuanYi Zen Hei, which
-# draws "℃" too), as a Chinese Windows has one.
+# The throw-away Wine prefix gets a Chinese font (Noto Sans Mono CJK SC, which
+# draws Latin, Chinese, "℃" and "Ω"), as a Chinese Windows has one, under the
+# name of a Chinese Windows' interface face, so that the programs choose it
+# whatever other fonts the machine has.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 googletest
   wine wine64 xvfb xauth
-  libmodbus-dev libcli11-dev fonts-wqy-zenhei python3
+  libmodbus-dev libcli11-dev fonts-noto-cjk python3
   zip unzip
 )
-chinese_font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
+chinese_font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+# Its half-width spaces leave the interval box room between "每隔" and "秒"
+# (the proportional Noto Sans CJK SC's are less than half as wide).
+chinese_face="Noto Sans Mono CJK SC"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-win
@@ -205,13 +210,18 @@ set_dpi() {
 }
 
 # Wine's interface fonts have no Chinese; link them to the Chinese font, as
-# Windows links its own interface fonts.
+# Windows links its own interface fonts. The Chinese face also stands in for
+# Microsoft YaHei UI, the face the programs look for first: otherwise they
+# take the first face that covers their texts, which may be WenQuanYi Zen Hei,
+# whose small sizes Wine draws unreadably (its font asks for them unsmoothed).
 link_fonts() {
   local face
   for face in Tahoma "Microsoft Sans Serif" "Segoe UI"; do
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),WenQuanYi Zen Hei" /f >>"$work/wine.log" 2>&1
+      /t REG_MULTI_SZ /d "$(basename "$chinese_font"),$chinese_face" /f >>"$work/wine.log" 2>&1
   done
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Microsoft YaHei UI" /d "$chinese_face" /f \
+    >>"$work/wine.log" 2>&1
 }
 
 # Wine writes the interface fonts' links anew in the first program it runs

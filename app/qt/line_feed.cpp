@@ -34,6 +34,7 @@ void FeedLineListeners(Host& host, QtWindow& window, Recording& recording) {
         trend.AddReceived(MillisecondsOf(at), bytes, verdict);
     };
     host.listeners.unanswered = [&trend](TimePoint) { trend.MarkUnanswered(); };
+    host.listeners.refreshHeld = [&trend](bool held) { trend.ShowRefreshHeld(held); };
     host.listeners.shown = [&host, &window, &recording, &trend](TimePoint at, const DecodedReply& reply) {
         trend.AddReply(static_cast<double>(MillisecondsOf(at)) / 1000.0, reply);
         if (!IsRecording(recording)) return;

@@ -192,7 +192,18 @@ void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::ui
 
 void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
 
-void TrendWindow::ShowRecordingStatus(const QString& text) { recordingStatus_->setText(text); }
+void TrendWindow::ShowRecordingStatus(const QString& text) {
+    model_.recordingStatus = ToUtf8(text);
+    ShowStatus();
+}
+
+void TrendWindow::ShowRefreshHeld(bool held) {
+    if (model_.refreshHeld == held) return;
+    model_.refreshHeld = held;
+    ShowStatus();
+}
+
+void TrendWindow::ShowStatus() { recordingStatus_->setText(ToQString(StatusText(model_))); }
 
 void TrendWindow::ShowTrend() { ShowTab(kTrendTab); }
 

@@ -39,6 +39,8 @@ public:
 
     // The recording's file, lines and last time, or why it stopped, as the core words it.
     void ShowRecordingStatus(const QString& text);
+    // Whether an edit holds auto-refresh, as the core says with the lamp's state.
+    void ShowRefreshHeld(bool held);
 
     // The chart as it is painted at the present size.
     Chart CurrentChart() const;
@@ -55,6 +57,7 @@ private:
     void OnSaveTraffic();
     void ShowTab(int index);
     bool TrafficFollowsNewFrames() const;
+    void ShowStatus();
 
     TrendModel model_;
 

@@ -2,7 +2,7 @@
 // What the reader writes to a Windows console, turned into what the console
 // is told: UTF-8 text as UTF-16 for WriteConsoleW, and "erase to the end of
 // the line" (ESC [ K, which the progress line ends with) as an operation of
-// its own, for consoles that do not read escape codes. Other escape
+// its own, so that no escape code reaches a console. Other escape
 // sequences are dropped. Bytes of a character or a sequence cut between two
 // writes wait in `pending` for the rest.
 #include <string>

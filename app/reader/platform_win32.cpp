@@ -50,12 +50,11 @@ void TakeWideArguments(int& argc, char**& argv) {
 
 // A standard stream that is a console is written through a pipe to a thread
 // that hands the text to WriteConsoleW, which shows Chinese on every console
-// whatever its code page, and erases to the line's end itself where the
-// console does not read escape codes.
+// whatever its code page, and erases to the line's end itself: a console may
+// accept virtual-terminal mode and still print the escape code (Wine's does).
 struct ConsoleRelay {
     int fd = -1;  // the stream's descriptor, the pipe's end now
     HANDLE console = nullptr;
-    bool readsEscapes = false;
     int readEnd = -1;
     HANDLE thread = nullptr;
 };
@@ -65,10 +64,6 @@ void Show(const ConsoleRelay& relay, const ConsolePiece& piece) {
     DWORD written = 0;
     if (piece.kind == ConsolePiece::Kind::Text) {
         WriteConsoleW(relay.console, piece.text.data(), static_cast<DWORD>(piece.text.size()), &written, nullptr);
-        return;
-    }
-    if (relay.readsEscapes) {
-        WriteConsoleW(relay.console, L"\x1b[K", 3, &written, nullptr);
         return;
     }
     CONSOLE_SCREEN_BUFFER_INFO screen{};
@@ -94,10 +89,18 @@ void RelayToConsole(ConsoleRelay& relay, std::FILE* stream, DWORD standardHandle
     HANDLE console = GetStdHandle(standardHandle);
     DWORD mode = 0;
     if (console == nullptr || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return;
+    // The stream's descriptor owns the console handle, and moving it to the
+    // pipe closes that handle: the relay writes through a copy of its own.
+    if (!DuplicateHandle(GetCurrentProcess(), console, GetCurrentProcess(), &relay.console, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return;
+    }
     int ends[2];
-    if (_pipe(ends, 4096, _O_BINARY) != 0) return;
-    relay.console = console;
-    relay.readsEscapes = SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (_pipe(ends, 4096, _O_BINARY) != 0) {
+        CloseHandle(relay.console);
+        relay.console = nullptr;
+        return;
+    }
     relay.fd = _fileno(stream);
     relay.readEnd = ends[0];
     std::fflush(stream);

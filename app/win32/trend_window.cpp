@@ -26,7 +26,7 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 560;
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 24;
-constexpr int kStatusHeight = 34;
+constexpr int kStatusHeight = 50;  // three lines: a held refresh, then the recording's two
 constexpr int kTicksWidth = 210;
 constexpr int kSwatchSize = 12;
 
@@ -224,8 +224,8 @@ void TrendWindow::BuildControls() {
     set(TrendControl::Save,
         Child(window_, WC_BUTTONW, Say(Message::SaveAsTextButton), BS_PUSHBUTTON | WS_TABSTOP, TrendControl::Save));
     set(TrendControl::Traffic, CreateTrafficList(window_, IdOf(TrendControl::Traffic)));
-    set(TrendControl::RecordingStatus, Child(window_, WC_STATICW, recordingStatus_, WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                                             TrendControl::RecordingStatus));
+    set(TrendControl::RecordingStatus, Child(window_, WC_STATICW, StatusText(model_),
+                                             WS_VISIBLE | SS_LEFT | SS_NOPREFIX, TrendControl::RecordingStatus));
 
     // The tab control goes below its pages' controls, which are its siblings.
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -330,8 +330,18 @@ void TrendWindow::ShowTraffic() {
 }
 
 void TrendWindow::ShowRecordingStatus(std::string_view text) {
-    recordingStatus_ = std::string(text);
-    if (window_ != nullptr) SetWindowTextW(Control(TrendControl::RecordingStatus), Widen(text).c_str());
+    model_.recordingStatus = std::string(text);
+    ShowStatus();
+}
+
+void TrendWindow::ShowRefreshHeld(bool held) {
+    if (model_.refreshHeld == held) return;
+    model_.refreshHeld = held;
+    ShowStatus();
+}
+
+void TrendWindow::ShowStatus() {
+    if (window_ != nullptr) SetWindowTextW(Control(TrendControl::RecordingStatus), Widen(StatusText(model_)).c_str());
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {

@@ -60,6 +60,8 @@ public:
     void ShowTraffic();
     // The recording's file, lines and last time, or why it stopped, as the core words it.
     void ShowRecordingStatus(std::string_view text);
+    // Whether an edit holds auto-refresh, as the core says with the lamp's state.
+    void ShowRefreshHeld(bool held);
 
     // The chart as it is painted at the present size, and how many lines the last paint drew.
     Chart CurrentChart() const;
@@ -81,11 +83,11 @@ private:
     void OnPauseClicked();
     void OnSaveTraffic();
     void TrafficChanged();
+    void ShowStatus();
 
     TrendModel model_;
     TrendChartPane pane_;
     std::vector<NewTick> unlisted_;  // ticks of replies that came before the window existed
-    std::string recordingStatus_;
     std::wstring cellBuffer_;
 
     HWND window_ = nullptr;

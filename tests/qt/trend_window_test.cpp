@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -21,10 +22,12 @@
 #include <regex>
 
 #include "app/qt/register_list.h"
+#include "app/qt/text.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_chart.h"
 #include "app/qt/trend_window.h"
 #include "control/pixel_runs.h"
+#include "interfaces/control_names.h"
 #include "tests/qt/program_fixture.h"
 #include "tests/support/chart_parts.h"
 #include "tests/support/decoded_replies.h"
@@ -35,6 +38,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class TrendMenuTest : public ProgramTest {
@@ -86,6 +90,32 @@ TEST_F(TrendMenuTest, CtrlTOpensTheTrend) {
     QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Trend().isVisible(); }, 2000));
     EXPECT_EQ(Tab(), 0);
+}
+
+// A stray edit halts auto-refresh, and with it a recording: the trend
+// window's status says so from the edit's start to its read-back.
+TEST_F(TrendMenuTest, TheStatusSaysWhileAnEditHoldsAutoRefresh) {
+    LanguageScope chinese{Language::Chinese};
+    const std::string held = "自动刷新因编辑暂停";
+    auto* status = Trend().findChild<QLabel*>("recordingStatus");
+    const auto says = [status] { return ToUtf8(status->text()); };
+    for (int row = 0; row < 50; ++row) window().InsertRow(control::kRegisterList, row, "00100");
+    Click(control::kAutoRefreshBox);
+    ASSERT_TRUE(window().Checked(control::kAutoRefreshBox));
+    const std::string before = says();  // the recording's status alone
+    EXPECT_THAT(before, Not(HasSubstr(held)));
+
+    RegisterListView& list = window().RegisterList();
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(4, 0));
+    QTest::keyClick(&list, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(says(), held + "\n" + before);
+
+    // Nothing typed: the edit ends without a write, and the read-back starts auto-refresh again.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return says() == before; }, 5000)) << says();
 }
 
 // The platform turns the context-menu key into a context-menu event for the

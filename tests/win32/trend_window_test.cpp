@@ -324,6 +324,25 @@ TEST_F(TrendWindowTest, TheTrafficListShowsEachFrameWithItsVerdict) {
     std::filesystem::remove_all(folder);
 }
 
+// A stray edit halts auto-refresh, and with it a recording: the status says
+// so from the edit's start to its read-back.
+TEST_F(TrendWindowTest, TheStatusSaysWhileAnEditHoldsAutoRefresh) {
+    HWND status = trend.Control(TrendControl::RecordingStatus);
+    const std::string before = WindowText(status);  // the recording's status alone
+    EXPECT_THAT(before, Not(HasSubstr("自动刷新因编辑暂停")));
+    Click(kConnectButton);
+    FillRows();
+    Click(kAutoRefreshBox);
+    HWND edit = EditTitle(4, L"555");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(status), "自动刷新因编辑暂停\n" + before);
+
+    // Cancelled: the list regains the focus and arms the read-back, which starts auto-refresh again.
+    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(status) == before; }, 2s)) << WindowText(status);
+    EXPECT_FALSE(port.sent.empty());
+}
+
 TEST_F(TrendWindowTest, RecordingWritesEachReplyShownAndShowsInTheWindowTheMenuAndTheLamp) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qavn_recording_test";
     std::filesystem::create_directories(folder);
