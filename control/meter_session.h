@@ -4,7 +4,10 @@
 // Decisions read this, never a widget.
 #include <chrono>
 #include <cstdint>
+#include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "control/frame_collector.h"
 
@@ -16,12 +19,22 @@ enum class LampState {
     Disconnected,  // gray
 };
 
+// The texts of one row of the register list after the title: value, bytes,
+// address, remark.
+struct ShownRow {
+    static constexpr std::size_t kCells = 4;
+    std::array<std::string, kCells> cells;
+};
+
 struct MeterSession {
     FrameCollector collector;
     // A frame that ended the wait, from the byte or the silence that ended it
     // until DecodeFrame has dealt with it, within the same event.
     std::optional<CollectedFrame> completed;
     LampState lamp = LampState::Unlit;
+    // The register list's cells as DecodeFrame last wrote them; empty until
+    // it first fills the list.
+    std::vector<ShownRow> shownRows;
 };
 
 // The lamp's fill, 0x00BBGGRR.
