@@ -121,6 +121,15 @@ std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros n
     return Take(collector, AllDamaged(collector) ? FrameEnd::Damaged : FrameEnd::CutShort, 0);
 }
 
+Micros AnswerRestOnWire(const FrameCollector& collector) {
+    const Bytes& got = collector.bytes;
+    if (!collector.awaited || got.empty()) return Micros{};
+    const bool begun = got.size() >= 2 && (got[1] & kExceptionBit) == 0;
+    const std::size_t certain = begun ? collector.awaited->length : kExceptionLength;
+    if (got.size() >= certain) return Micros{};
+    return collector.charTime * static_cast<long>(certain - got.size());
+}
+
 Micros FrameGap(const FrameCollector& collector) { return collector.charTime * 7 / 2; }
 
 bool LineSettled(const FrameCollector& collector, Micros now) {

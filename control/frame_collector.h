@@ -62,6 +62,11 @@ std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_
 std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros now);
 // When CollectSilence can next end the wait; none while nothing has come.
 std::optional<Micros> SilenceDue(const FrameCollector& collector);
+// How long the rest of an answer that has begun takes on the wire at the
+// least: a front-end may leave the line alone that long rather than wake for
+// every few bytes. Until the function code is in, the answer may be a 5-byte
+// exception. Zero when nothing is awaited or nothing has come.
+Micros AnswerRestOnWire(const FrameCollector& collector);
 // The silence between two frames: 3.5 characters. 9600 bit/s: 3645 us.
 Micros FrameGap(const FrameCollector& collector);
 // Nothing awaited and the line quiet for the frame gap: the next request may go.

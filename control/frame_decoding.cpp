@@ -1,7 +1,10 @@
 #include "control/frame_decoding.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "control/connection.h"
 #include "interfaces/control_names.h"
@@ -12,16 +15,31 @@ namespace {
 
 constexpr std::uint8_t kReadFunction = 3;
 
+// Writes only the cells that read differently from what the list shows: a
+// reply moves a few values, and every cell written costs the list a repaint.
+// The titles are asked of the list, since the user edits them in place.
 void ShowRows(Host& host, const DecodedReply& decoded) {
     Window& window = host.window;
+    std::vector<ShownRow>& shown = host.session.shownRows;
+    const bool rebuild = shown.size() != static_cast<size_t>(kRegisterCount);
+    if (rebuild) shown.assign(static_cast<size_t>(kRegisterCount), ShownRow{});
     for (int a = 0; a < kRegisterCount; ++a) {
         const DecodedRow& row = decoded.rows[static_cast<size_t>(a)];
-        window.DeleteRow(control::kRegisterList, a);
-        window.InsertRow(control::kRegisterList, a, row.title);
-        if (row.value) window.SetCellText(control::kRegisterList, a, 1, *row.value);
-        window.SetCellText(control::kRegisterList, a, 2, row.bytes);
-        window.SetCellText(control::kRegisterList, a, 3, row.address);
-        window.SetCellText(control::kRegisterList, a, 4, row.remark);
+        ShownRow& was = shown[static_cast<size_t>(a)];
+        const std::array<std::string_view, ShownRow::kCells> cells{row.value ? std::string_view(*row.value) : "",
+                                                                   row.bytes, row.address, row.remark};
+        if (rebuild || row.title != window.RowTitle(control::kRegisterList, a)) {
+            // The list has no other way to set a title; it keeps the row's
+            // selection and scroll position across the pair.
+            window.DeleteRow(control::kRegisterList, a);
+            window.InsertRow(control::kRegisterList, a, row.title);
+            was.cells = {};
+        }
+        for (size_t c = 0; c < ShownRow::kCells; ++c) {
+            if (cells[c] == was.cells[c]) continue;
+            window.SetCellText(control::kRegisterList, a, static_cast<int>(c) + 1, cells[c]);
+            was.cells[c] = cells[c];
+        }
     }
 }
 

@@ -4,7 +4,10 @@
 // Decisions read this, never a widget.
 #include <chrono>
 #include <cstdint>
+#include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "control/frame_collector.h"
 #include "link/line_types.h"
@@ -24,6 +27,13 @@ enum class AnswerWait {
     Overdue,  // no byte came within the response timeout
 };
 
+// The texts of one row of the register list after the title: value, bytes,
+// address, remark.
+struct ShownRow {
+    static constexpr std::size_t kCells = 4;
+    std::array<std::string, kCells> cells;
+};
+
 struct MeterSession {
     FrameCollector collector;
     // A frame that ended the wait, from the byte or the silence that ended it
@@ -39,6 +49,10 @@ struct MeterSession {
     std::optional<TimePoint> silentSince;    // when the first of them went out
     std::optional<TimePoint> lastGoodReply;  // when a reply was last shown
     int rejectedReplies = 0;                 // damaged, foreign or unfinished replies ignored since connecting
+
+    // The register list's cells as DecodeFrame last wrote them; empty until
+    // it first fills the list.
+    std::vector<ShownRow> shownRows;
 };
 
 // The lamp's fill, 0x00BBGGRR.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -70,6 +71,15 @@ void ShowStaleRows(QtWindow& window, QtSerialPort& port, const Host& host, QObje
     QObject::connect(&port, &QtSerialPort::byteReceived, &context, recheck);
 }
 
+// An answer that has begun comes whole after its time on the wire: the port
+// rests till then rather than waking the window for every few bytes.
+void RestWhileAnswerIsOnWire(QtSerialPort& port, const Host& host, QObject& context) {
+    QObject::connect(&port, &QtSerialPort::arrivalHandedOn, &context, [&port, &host] {
+        const Micros rest = AnswerRestOnWire(host.session.collector);
+        port.Rest(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
+    });
+}
+
 }  // namespace
 
 Program::Program()
@@ -80,6 +90,7 @@ Program::Program()
     BindRecordAction(window_, host_, recording_, *bindings_);
     KeepPortToolTip(window_.Control<QComboBox>(control::kPortNumber), store_);
     ShowStaleRows(window_, port_, host_, *bindings_);
+    RestWhileAnswerIsOnWire(port_, host_, *bindings_);
     OnWindowCreated(host_);
 }
 

@@ -1,5 +1,6 @@
 #include "app/qt/qt_serial_port.h"
 
+#include <QSocketNotifier>
 #include <QStringEncoder>
 #include <cerrno>
 #include <cstring>
@@ -74,6 +75,8 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
 QtSerialPort::QtSerialPort(const SettingsStore& store) : store_(store) {
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::HandOnArrivedBytes);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::NoteError);
+    rest_.setSingleShot(true);
+    connect(&rest_, &QTimer::timeout, this, [this] { Listen(true); });
     connect(&network_, &QtTcpLine::bytesArrived, this, [this](const QByteArray& bytes) {
         for (const char byte : bytes) emit byteReceived(static_cast<unsigned char>(byte));
     });
@@ -109,6 +112,7 @@ bool QtSerialPort::Open() {
 }
 
 void QtSerialPort::Close() {
+    Listen(true);
     if (port_.isOpen()) port_.close();
     if (network_.IsOpen()) network_.Close();
 }
@@ -148,6 +152,26 @@ std::string QtSerialPort::DeviceName() const {
 void QtSerialPort::HandOnArrivedBytes() {
     const QByteArray bytes = port_.readAll();
     for (const char byte : bytes) emit byteReceived(static_cast<unsigned char>(byte));
+    emit arrivalHandedOn();
+}
+
+void QtSerialPort::Rest(int milliseconds) {
+    if (milliseconds <= 0 || !port_.isOpen() || rest_.isActive()) return;
+    Listen(false);
+    rest_.start(milliseconds);
+}
+
+// The port reads the line when its descriptor's read notifier fires; with the
+// notifier off the bytes wait in the system's buffer and wake no one. Once on
+// again it fires at once for whatever came.
+void QtSerialPort::Listen(bool listening) {
+    if (listening) rest_.stop();
+    if (!port_.isOpen()) return;
+    for (QSocketNotifier* notifier : port_.findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port_.handle()) {
+            notifier->setEnabled(listening);
+        }
+    }
 }
 
 // An unplugged adapter shows as a resource error or, once its line has been

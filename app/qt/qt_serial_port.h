@@ -4,6 +4,7 @@
 // deviceLost once when the open port's device goes away.
 #include <QObject>
 #include <QSerialPort>
+#include <QTimer>
 
 #include "app/qt/qt_tcp_line.h"
 #include "interfaces/serial_port.h"
@@ -25,17 +26,26 @@ public:
     std::string DeviceName() const override;
     std::string OpenError() const override { return openError_; }
 
+    // Leaves the serial line unread for that long, the rest of an answer
+    // being on the wire, so that it comes in one wake-up rather than a few
+    // bytes at a time. Once ended, what came meanwhile is handed on as usual.
+    void Rest(int milliseconds);
+
 signals:
     void byteReceived(int value);
+    // The bytes of one arrival have all been handed on.
+    void arrivalHandedOn();
     void deviceLost();
 
 private:
     void Write(const char* data, qint64 size);
     void HandOnArrivedBytes();
     void NoteError(QSerialPort::SerialPortError error);
+    void Listen(bool listening);
 
     const SettingsStore& store_;
     QSerialPort port_;
+    QTimer rest_;
     QtTcpLine network_;  // in place of port_ for a COM number mapped to tcp:// or modbus-tcp://
     int portNumber_ = 1;
     int baudRate_ = 9600;

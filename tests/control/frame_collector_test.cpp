@@ -157,3 +157,35 @@ TEST(FrameCollector, ANewRequestForgetsWhatCameBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resting this long must never run past the answer's last byte: the
+// exception is shorter than a reply until its function code says otherwise.
+TEST(FrameCollector, TheRestOnTheWireIsWhatTheAnswerStillCertainlyHas) {
+    const Bytes good = Good();
+    const struct {
+        const char* name;
+        Bytes request;
+        Bytes got;
+        long long chars;
+    } cases[] = {
+        {"nothing yet", kReadRequestAddress1, {}, 0},
+        {"the address alone: perhaps an exception", kReadRequestAddress1, {0x01}, 4},
+        {"an exception's function code", kReadRequestAddress1, {0x01, 0x83}, 3},
+        {"a reply's function code", kReadRequestAddress1, {0x01, 0x03}, 103},
+        {"a write's echo begun", kWrite100ToRegister4, {kWrite100ToRegister4[0], kWrite100ToRegister4[1]}, 6},
+        {"all but the last byte", kReadRequestAddress1, Bytes(good.begin(), good.end() - 1), 1},
+    };
+    for (const auto& c : cases) {
+        FrameCollector collector = Awaiting(c.request);
+        EXPECT_FALSE(Feed(collector, c.got, kFirstAnswerByte).frame) << c.name;
+        EXPECT_EQ(AnswerRestOnWire(collector), kChar * c.chars) << c.name;
+    }
+    FrameCollector unasked;
+    SetLineRate(unasked, kBaud);
+    Feed(unasked, {0x01, 0x03}, kFirstAnswerByte);
+    EXPECT_EQ(AnswerRestOnWire(unasked), Micros{}) << "nothing awaited";
+}
+
+}  // namespace

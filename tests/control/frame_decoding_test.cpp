@@ -56,6 +56,33 @@ TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {
     }
 }
 
+// A reply rewrites only the cells that changed: what the list shows must
+// still be the reply in full, a title the user typed over and a value that
+// can no longer be decoded included.
+TEST_F(Requested, AnUnchangedReplyPutsBackAnEditedTitleAndAnUndecodableValueEmptiesItsCell) {
+    Registers registers = Counting(0);
+    registers[2] = 2 << 8;  // voltage 2 places
+    registers[3] = 1234;
+    Deliver(t.host, ReadReply(registers));
+    ASSERT_EQ(t.window.rows[3][1], "12.34V");
+    t.window.rows[7][0] = "99999";  // typed over, the edit not written
+
+    SendReadRequest(t.host);
+    Deliver(t.host, ReadReply(registers));
+    EXPECT_EQ(t.window.rows[7][0], "00007");
+
+    registers[2] = 9 << 8;  // voltage 9 places: no value to show
+    for (int reply = 0; reply < 2; ++reply) {
+        SendReadRequest(t.host);
+        Deliver(t.host, ReadReply(registers));
+    }
+    ASSERT_EQ(t.window.rows.size(), 50u);
+    EXPECT_EQ(t.window.rows[3][0], "01234");
+    EXPECT_EQ(t.window.rows[3][1], "");
+    EXPECT_EQ(t.window.rows[3][2], "0x04 0xD2");
+    EXPECT_EQ(t.window.rows[3][4], t.link().remarkTable[3]);
+}
+
 TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {
     Deliver(t.host, ReadReply(Counting(0), 2));
     EXPECT_TRUE(t.window.rows.empty());
