@@ -80,7 +80,7 @@ TEST_F(Requested, AnUnchangedReplyPutsBackAnEditedTitleAndAnUndecodableValueEmpt
     EXPECT_EQ(t.window.rows[3][0], "01234");
     EXPECT_EQ(t.window.rows[3][1], "");
     EXPECT_EQ(t.window.rows[3][2], "0x04 0xD2");
-    EXPECT_EQ(t.window.rows[3][4], t.link().remarkTable[3]);
+    EXPECT_EQ(t.window.rows[3][4], t.program().remarkTable[3]);
 }
 
 TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {
