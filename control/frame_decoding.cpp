@@ -47,10 +47,8 @@ void DecodeFrame(Host& host) {
     link.lastGoodReply = host.now();
     // The rows now show the meter's values, not the title an edit ended with.
     link.writePending = 0;
-    DecodedReply decoded = DecodeReply(reply, {link.unitTable, link.decimalsTable, link.remarkTable});
+    const DecodedReply decoded = DecodeReply(reply, host.registerMap);
     ShowRows(host, decoded);
     if (host.listeners.shown) host.listeners.shown(*link.lastGoodReply, decoded);
-    link.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
-    link.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
-    link.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
+    KeepReplyDecimals(host.registerMap, decoded);
 }

@@ -6,6 +6,7 @@
 
 #include "control/meter_session.h"
 #include "link/link_state.h"
+#include "registers/register_map.h"
 #include "registers/reply_decoding.h"
 
 class Window;
@@ -33,6 +34,7 @@ struct Host {
     std::function<TimePoint()> now = [] { return std::chrono::system_clock::now(); };
     LineListeners listeners{};
     MeterSession session{};
+    RegisterMap registerMap{};  // empty until the window's hidden boxes are loaded
 };
 
 // The host's clock on the frame collector's time line.

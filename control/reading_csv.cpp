@@ -24,9 +24,9 @@ std::string CsvField(std::string_view text) {
 // A reply whose registers are all zero: its format register gives every
 // scaled register valid decimal places, so each row carries a number exactly
 // when a real reply's row would.
-DecodedReply ZeroReply(const RegisterTables& tables) {
+DecodedReply ZeroReply(const RegisterMap& map) {
     std::array<std::uint8_t, kReplyLength> frame{};
-    return DecodeReply(frame, tables);
+    return DecodeReply(frame, map);
 }
 
 }  // namespace
@@ -99,8 +99,8 @@ std::string RegisterName(std::string_view remark) {
     return std::string(remark.substr(0, end));
 }
 
-std::string CsvHeader(const RegisterTables& tables) {
-    const DecodedReply reply = ZeroReply(tables);
+std::string CsvHeader(const RegisterMap& map) {
+    const DecodedReply reply = ZeroReply(map);
     std::string line = "时间";
     for (int a = 0; a < kRegisterCount; ++a) {
         const DecodedRow& row = reply.rows[static_cast<size_t>(a)];

@@ -36,8 +36,8 @@ std::string RegisterName(std::string_view remark);
 
 // The header line: "时间", then "0003H 当前电压值 (V)" for a register that
 // carries a number, "0000H 本设备地址ID号" for one that does not.
-std::string CsvHeader(const RegisterTables& tables);
-// One reading's line, matching CsvHeader(tables) for the same tables.
+std::string CsvHeader(const RegisterMap& map);
+// One reading's line, matching CsvHeader(map) for the map it was decoded with.
 std::string CsvLine(const LocalTime& time, const DecodedReply& reply);
 
 // How to go on with an output file that already holds `existing` (its

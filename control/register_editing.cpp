@@ -55,7 +55,7 @@ void ApplyPendingWrite(Host& host) {
     // would all put a value on the meter that nobody typed.
     const std::string title = window.RowTitle(control::kRegisterList, link.editedRow);
     if (title.find_first_not_of(" \t") == std::string::npos || title == link.titleBeforeEdit) return;
-    const std::optional<int> value = WriteValueOf(link.editedRow, title, link.maxTable);
+    const std::optional<int> value = WriteValueOf(link.editedRow, title, host.registerMap);
     if (!value) return;
     link.writeValue = *value;
 

@@ -12,9 +12,7 @@ void NoteRecording(Host& host, const Recording& recording) { host.link.recording
 
 std::string StartShownRecording(Host& host, Recording& recording, const std::string& path, SplitBy split,
                                 const LocalTime& now) {
-    const LinkState& link = host.link;
-    std::string reason =
-        StartRecording(recording, path, CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable}), split, now);
+    std::string reason = StartRecording(recording, path, CsvHeader(host.registerMap), split, now);
     NoteRecording(host, recording);
     ShowLampState(host);
     return reason;

@@ -11,7 +11,7 @@ void OnWindowCreated(Host& host) {
     host.window.EnableVisualStyles();
     host.link.writePending = 0;
     host.link.receivePaused = 0;
-    LoadRegisterMap(host.link, host.window);
+    LoadRegisterMap(host.registerMap, host.window);
     RestoreSettings(host);
     ShowLampState(host);
 }

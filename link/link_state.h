@@ -17,12 +17,6 @@ struct LinkState {
     std::optional<Bytes> requestFrame;  // last request built; none before the first
     Bytes crcInput;                     // bytes 0-5 of requestFrame
 
-    // The register map, indexed by register address.
-    std::vector<std::string> maxTable;
-    std::vector<std::string> unitTable;
-    std::vector<std::string> decimalsTable;
-    std::vector<std::string> remarkTable;
-
     // Slave address of the read request that is out and not yet answered.
     std::optional<int> awaitedAddress;
     std::string titleBeforeEdit;  // the edited row's title when its edit began

@@ -37,10 +37,10 @@ TEST_F(Requested, ShowsTheAnswerAndSetsTheFormatDecimals) {
     ASSERT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(t.window.rows[3][1], "12.34V");
     EXPECT_EQ(t.window.rows[30][1], "200.0");
-    EXPECT_EQ(t.window.rows[30][4], t.link().remarkTable[30]);
-    EXPECT_EQ(t.link().decimalsTable[3], "2");
-    EXPECT_EQ(t.link().decimalsTable[30], "1");
-    EXPECT_EQ(t.link().decimalsTable[4], "0");
+    EXPECT_EQ(t.window.rows[30][4], t.host.registerMap.at(30).remark);
+    EXPECT_EQ(t.host.registerMap.at(3).decimals, 2);
+    EXPECT_EQ(t.host.registerMap.at(30).decimals, 1);
+    EXPECT_EQ(t.host.registerMap.at(4).decimals, 0);
 }
 
 TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {

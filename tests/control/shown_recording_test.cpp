@@ -40,9 +40,7 @@ TEST(ShownRecording, TheLampSaysItRecordsFromStartToStop) {
         std::ifstream file(path, std::ios::binary);
         text << file.rdbuf();
     }  // closed before its folder goes: Windows removes no open file
-    const LinkState& link = t.link();
-    EXPECT_EQ(text.str().find(CsvHeader({link.unitTable, link.decimalsTable, link.remarkTable})), 3u)
-        << "after the byte order mark";
+    EXPECT_EQ(text.str().find(CsvHeader(t.host.registerMap)), 3u) << "after the byte order mark";
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -15,7 +15,7 @@ TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {
     EXPECT_TRUE(t.window.visualStyles);
     EXPECT_EQ(t.link().writePending, 0);
     EXPECT_EQ(t.link().receivePaused, 0);
-    EXPECT_EQ(t.link().remarkTable.size(), 50u);
+    EXPECT_EQ(t.host.registerMap.size(), 50u);
     EXPECT_EQ(t.window.CurrentText(control::kPortNumber), "5");
     EXPECT_EQ(t.window.CurrentText(control::kDeviceId), "1");
     EXPECT_EQ(t.window.CurrentText(control::kBaudRate), "9600");
@@ -37,8 +37,7 @@ TEST(Startup, GlobalsStartEmptyAndAreReleasedAtTheEnd) {
     InitGlobals(link);
     EXPECT_FALSE(link.requestFrame.has_value());
     EXPECT_TRUE(link.crcInput.empty());
-    EXPECT_TRUE(link.maxTable.empty());
-    link.maxTable = {"50"};
+    link.crcInput = {1, 2};
     FreeGlobals(link);
-    EXPECT_TRUE(link.maxTable.empty());
+    EXPECT_TRUE(link.crcInput.empty());
 }
