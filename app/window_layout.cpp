@@ -1,9 +1,11 @@
 #include "app/window_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
 #include "interfaces/control_names.h"
+#include "link/baud_rates.h"
 #include "link/number_texts.h"
 #include "registers/register_map.h"
 
@@ -61,12 +63,17 @@ std::span<const ColumnLayout> RegisterListColumns() { return kColumns; }
 std::vector<std::string> ListItems(std::string_view control) {
     if (control == control::kPortNumber) return Counting(20);
     if (control == control::kDeviceId) return Counting(50);
-    if (control == control::kBaudRate) return {"2400", "4800", "9600", "14400", "19200", "38400", "115200"};
+    if (control == control::kBaudRate) {
+        std::vector<std::string> rates;
+        for (int rate : kBaudRates) rates.push_back(DecimalText(rate));
+        return rates;
+    }
     return {};
 }
 
 int InitialSelection(std::string_view control) {
-    return control == control::kBaudRate ? 2 : 0;  // "9600"
+    if (control != control::kBaudRate) return 0;
+    return static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), kDefaultBaudRate) - kBaudRates.begin());
 }
 
 std::string DevicePassword() {
