@@ -80,11 +80,6 @@ double UtcSecondsOf(const LocalTime& t) {
     return static_cast<double>(seconds) + t.millisecond / 1000.0;
 }
 
-std::string RegisterAddressName(int address) {
-    const std::string hex = HexText(static_cast<unsigned long long>(address));
-    return std::string(4 - std::min<size_t>(4, hex.size()), '0') + hex + "H";
-}
-
 std::string RegisterName(std::string_view remark) {
     constexpr std::string_view kLead = "地址:";
     if (remark.starts_with(kLead)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "registers/register_address.h"
 #include "registers/reply_decoding.h"
 
 // The local wall-clock time of a reading and its offset from UTC.
@@ -28,8 +29,6 @@ double UtcSecondsOf(const LocalTime& time);
 // Spreadsheets on Windows take a file for UTF-8 only when it starts with it.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// "0003H": a register's address as the register map writes it.
-std::string RegisterAddressName(int address);
 // The register's name from its remark: "地址:0003H 当前电压值，小数位受…" gives
 // "当前电压值"; the lead and the details after a comma or a blank go.
 std::string RegisterName(std::string_view remark);

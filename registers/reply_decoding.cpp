@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/number_texts.h"
+#include "registers/register_address.h"
 
 namespace {
 
@@ -77,12 +78,6 @@ private:
 std::string BytesText(int raw) {
     const char text[] = {'0', 'x', kHexDigits[raw >> 12],       kHexDigits[(raw >> 8) & 15], ' ',
                          '0', 'x', kHexDigits[(raw >> 4) & 15], kHexDigits[raw & 15]};
-    return {text, sizeof text};
-}
-
-// "0x0003": the register's address.
-std::string AddressText(int a) {
-    const char text[] = {'0', 'x', '0', '0', kHexDigits[a / 16], kHexDigits[a % 16]};
     return {text, sizeof text};
 }
 
@@ -244,7 +239,7 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
             std::string(title.View()),
             std::move(value),
             BytesText(r),
-            AddressText(a),
+            RegisterAddressHex(a),
             mapRow.remark,
             std::move(reading)};
 }
