@@ -116,6 +116,11 @@ std::string CsvLine(const LocalTime& time, const DecodedReply& reply) {
     return line + "\r\n";
 }
 
+std::string NewOutputStart(std::string_view header) {
+    if (header.empty()) return {};
+    return std::string(kUtf8ByteOrderMark) + std::string(header);
+}
+
 OutputStart StartOfOutput(std::string_view existing, std::string_view header) {
     if (header.empty()) return OutputStart::Append;
     if (existing.empty()) return OutputStart::WriteHeader;

@@ -39,8 +39,13 @@ std::string CsvHeader(const RegisterMap& map);
 // One reading's line, matching CsvHeader(map) for the map it was decoded with.
 std::string CsvLine(const LocalTime& time, const DecodedReply& reply);
 
+// What a new or empty output starts with: the byte order mark, then
+// `header`; nothing for a format without a header. As much of an existing
+// file's start as StartOfOutput needs to see.
+std::string NewOutputStart(std::string_view header);
+
 // How to go on with an output file that already holds `existing` (its
-// start: at least as long as the header).
+// start: at least as long as NewOutputStart(header)).
 enum class OutputStart {
     WriteHeader,  // new or empty: the header first
     Append,       // its header is ours: only readings

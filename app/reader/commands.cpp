@@ -83,12 +83,12 @@ std::unique_ptr<CheckedOutput> OpenOutput(const WatchOptions& watch, Format form
     const std::string header = format == Format::Csv ? CsvHeader(map) : "";
     if (watch.output.empty()) {
         auto out = std::make_unique<CheckedOutput>();
-        if (!header.empty()) out->Write(std::string(kUtf8ByteOrderMark) + header);
+        if (!header.empty()) out->Write(NewOutputStart(header));
         return out;
     }
     constexpr size_t kLongestLead = 200;  // a header-less format's lead, time and what follows
     return OpenCheckedOutput(
-        SlotPath(watch.output, watch.split, time), kUtf8ByteOrderMark.size() + std::max(header.size(), kLongestLead),
+        SlotPath(watch.output, watch.split, time), std::max(NewOutputStart(header).size(), kLongestLead),
         [&](std::string_view existing) { return StartFor(format, existing, header); }, header, problem);
 }
 

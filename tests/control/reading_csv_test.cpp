@@ -136,6 +136,16 @@ TEST(StartOfOutput, WritesTheHeaderOnlyIntoAnEmptyFileAndAppendsOnlyToItsOwn) {
     }
 }
 
+TEST(NewOutputStart, IsTheMarkThenTheHeaderAndAllOfItIsNeededToKnowTheFileAgain) {
+    const std::string header = CsvHeader(BuiltInRegisterMap());
+    const std::string start = NewOutputStart(header);
+    EXPECT_EQ(start, std::string(kUtf8ByteOrderMark) + header);
+    EXPECT_EQ(StartOfOutput(start, header), OutputStart::Append);
+    // Reading less of a file than this would refuse the program's own file.
+    EXPECT_EQ(StartOfOutput(start.substr(0, start.size() - 1), header), OutputStart::Refuse);
+    EXPECT_EQ(NewOutputStart(""), "");
+}
+
 TEST(CsvHeader, DoublesAQuoteInsideAQuotedTitle) {
     // A register map whose remark for 0000H holds quotes, as an edited map may.
     RegisterMap map = BuiltInRegisterMap();
