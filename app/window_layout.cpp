@@ -1,9 +1,11 @@
 #include "app/window_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
 #include "interfaces/control_names.h"
+#include "link/baud_rates.h"
 #include "link/number_texts.h"
 #include "registers/register_map.h"
 
@@ -27,10 +29,10 @@ const std::array kControls = std::to_array<ControlLayout>({
     {control::kPasswordBox, PasswordBox, 672, 16, 48, 20, "", false, true},
     {control::kPasswordButton, PushButton, 728, 8, 48, 31, "密码", false, false},
     {control::kReceiveBuffer, EditBox, 335, 67, 271, 21, "", false, false},
-    {control::kMaxTextBox, EditBox, 335, 97, 272, 20, kMaxText, false, false},
-    {control::kDecimalsTextBox, EditBox, 335, 135, 272, 20, kDecimalsText, false, false},
-    {control::kUnitTextBox, EditBox, 335, 167, 272, 20, kUnitText, false, false},
-    {control::kRemarkTextBox, MultiLineEditBox, 335, 208, 272, 408, kRemarkText, false, false},
+    {control::kMaxTextBox, EditBox, 335, 97, 272, 20, BuiltInRegisterMapTexts().maximum, false, false},
+    {control::kDecimalsTextBox, EditBox, 335, 135, 272, 20, BuiltInRegisterMapTexts().decimals, false, false},
+    {control::kUnitTextBox, EditBox, 335, 167, 272, 20, BuiltInRegisterMapTexts().unit, false, false},
+    {control::kRemarkTextBox, MultiLineEditBox, 335, 208, 272, 408, BuiltInRegisterMapTexts().remark, false, false},
     {control::kPostEditTimer, Timer, 0, 0, 0, 0, "", false, false},
     {control::kAutoRefreshTimer, Timer, 0, 0, 0, 0, "", false, false},
     {control::kResponseTimer, Timer, 0, 0, 0, 0, "", false, false},
@@ -61,12 +63,17 @@ std::span<const ColumnLayout> RegisterListColumns() { return kColumns; }
 std::vector<std::string> ListItems(std::string_view control) {
     if (control == control::kPortNumber) return Counting(20);
     if (control == control::kDeviceId) return Counting(50);
-    if (control == control::kBaudRate) return {"2400", "4800", "9600", "14400", "19200", "38400", "115200"};
+    if (control == control::kBaudRate) {
+        std::vector<std::string> rates;
+        for (int rate : kBaudRates) rates.push_back(DecimalText(rate));
+        return rates;
+    }
     return {};
 }
 
 int InitialSelection(std::string_view control) {
-    return control == control::kBaudRate ? 2 : 0;  // "9600"
+    if (control != control::kBaudRate) return 0;
+    return static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), kDefaultBaudRate) - kBaudRates.begin());
 }
 
 std::string DevicePassword() {

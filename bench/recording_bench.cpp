@@ -15,13 +15,10 @@ namespace {
 void BM_RecordOneReply(benchmark::State& state) {
     std::vector<DecodedReply> replies;
     for (int s = 0; s < 100; ++s) replies.push_back(DecodeWithBuiltInMap(PackDischarging(s * 37)));
-    const std::vector<std::string> units = SplitTableText(kUnitText);
-    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
     const std::string path = (std::filesystem::temp_directory_path() / "recording_bench.csv").string();
     std::filesystem::remove(path);
     Recording recording;
-    if (!StartRecording(recording, path, CsvHeader({units, decimals, remarks})).empty()) {
+    if (!StartRecording(recording, path, CsvHeader(BuiltInRegisterMap())).empty()) {
         state.SkipWithError("could not start recording");
         return;
     }

@@ -25,12 +25,9 @@ void OneReply(benchmark::State& state) {
 }
 
 void DecodeOnly(benchmark::State& state) {
-    const std::vector<std::string> units = SplitTableText(kUnitText);
-    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
     const Bytes reply = ReadReply(PackInUse());
     for (auto _ : state) {
-        DecodedReply decoded = DecodeReply(reply, {units, decimals, remarks});
+        DecodedReply decoded = DecodeReply(reply, BuiltInRegisterMap());
         benchmark::DoNotOptimize(decoded);
     }
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "messages/messages.h"
+#include "registers/register_address.h"
 
 namespace {
 
@@ -50,12 +50,6 @@ void MergeLater(ColumnExtent& into, const ColumnExtent& later) {
     } else if (newMin != newMax) {
         into.minFirst = newMax;  // the new extreme is the later one
     }
-}
-
-std::string CodeOf(int address) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%04XH", address);
-    return code;
 }
 
 }  // namespace
@@ -286,7 +280,7 @@ Hover HoverAt(const TrendData& data, const Chart& chart, double x) {
             (minute && std::abs(minute->seconds - hover.seconds) < std::abs(nearest->seconds - hover.seconds))) {
             nearest = minute;
         }
-        HoverReading reading{drawn.address, std::nullopt, CodeOf(drawn.address) + " "};
+        HoverReading reading{drawn.address, std::nullopt, RegisterAddressName(drawn.address) + " "};
         const double reach = std::max(perColumn / 2, nearest->pace.value_or(0));
         if (std::abs(nearest->seconds - hover.seconds) <= reach) {
             reading.value = nearest->value;

@@ -67,10 +67,8 @@ void DecodeFrame(Host& host) {
     session.lastGoodReply = host.now();
     // The rows now show the meter's values, not the title an edit ended with.
     if (std::holds_alternative<WritePending>(program.edit)) program.edit = NoEdit{};
-    DecodedReply decoded = DecodeReply(reply, {program.unitTable, program.decimalsTable, program.remarkTable});
+    const DecodedReply decoded = DecodeReply(reply, host.program.registerMap);
     ShowRows(host, decoded);
     if (host.listeners.shown) host.listeners.shown(*session.lastGoodReply, decoded);
-    program.decimalsTable.at(kVoltageRegister) = std::move(decoded.voltageDecimals);
-    program.decimalsTable.at(kCurrentRegister) = std::move(decoded.currentDecimals);
-    program.decimalsTable.at(kTyreCircumferenceRegister) = std::move(decoded.tyreDecimals);
+    KeepReplyDecimals(host.program.registerMap, decoded);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/frame_collector.h"
+#include "control/modbus_exceptions.h"
 #include "interfaces/serial_line.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
@@ -194,23 +195,4 @@ WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settin
     if (read.status == ExitStatus::Done) result.after = std::move(read.frame);
     if (!unconfirmed) result.outcome = std::move(read);
     return result;
-}
-
-std::string ExceptionMeaning(int code) {
-    switch (code) {
-        case 1:
-            return Say(Message::ExceptionIllegalFunction);
-        case 2:
-            return Say(Message::ExceptionIllegalAddress);
-        case 3:
-            return Say(Message::ExceptionIllegalValue);
-        case 4:
-            return Say(Message::ExceptionDeviceFailure);
-        case 5:
-            return Say(Message::ExceptionAcknowledge);
-        case 6:
-            return Say(Message::ExceptionBusy);
-        default:
-            return Say(Message::ExceptionUnnamed);
-    }
 }

@@ -61,7 +61,3 @@ struct WriteReadBack {
     Bytes before, after;      // good read replies
 };
 WriteReadBack WriteWithReadBack(SerialLine& line, const ExchangeSettings& settings, int registerAddress, int value);
-
-// "illegal data address" for 2; the Modbus names of codes 1-6, and words
-// that say it is unknown for the others.
-std::string ExceptionMeaning(int code);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/line_types.h"
+#include "registers/register_map.h"
 
 // The table's edit, from the title's editor opening to the write going out.
 struct NoEdit {};
@@ -33,11 +34,7 @@ struct LostDeviceWatch {
 };
 
 struct ProgramState {
-    // The register map, indexed by register address.
-    std::vector<std::string> maxTable;
-    std::vector<std::string> unitTable;
-    std::vector<std::string> decimalsTable;
-    std::vector<std::string> remarkTable;
+    RegisterMap registerMap;  // empty until the window's hidden boxes are loaded
 
     EditCycle edit;
     // An edit began and no read request has gone since: received bytes are

@@ -24,9 +24,9 @@ std::string CsvField(std::string_view text) {
 // A reply whose registers are all zero: its format register gives every
 // scaled register valid decimal places, so each row carries a number exactly
 // when a real reply's row would.
-DecodedReply ZeroReply(const RegisterTables& tables) {
+DecodedReply ZeroReply(const RegisterMap& map) {
     std::array<std::uint8_t, kReplyLength> frame{};
-    return DecodeReply(frame, tables);
+    return DecodeReply(frame, map);
 }
 
 }  // namespace
@@ -80,11 +80,6 @@ double UtcSecondsOf(const LocalTime& t) {
     return static_cast<double>(seconds) + t.millisecond / 1000.0;
 }
 
-std::string RegisterAddressName(int address) {
-    const std::string hex = HexText(static_cast<unsigned long long>(address));
-    return std::string(4 - std::min<size_t>(4, hex.size()), '0') + hex + "H";
-}
-
 std::string RegisterName(std::string_view remark) {
     constexpr std::string_view kLead = "地址:";
     if (remark.starts_with(kLead)) {
@@ -99,8 +94,8 @@ std::string RegisterName(std::string_view remark) {
     return std::string(remark.substr(0, end));
 }
 
-std::string CsvHeader(const RegisterTables& tables) {
-    const DecodedReply reply = ZeroReply(tables);
+std::string CsvHeader(const RegisterMap& map) {
+    const DecodedReply reply = ZeroReply(map);
     std::string line = "时间";
     for (int a = 0; a < kRegisterCount; ++a) {
         const DecodedRow& row = reply.rows[static_cast<size_t>(a)];
@@ -119,6 +114,11 @@ std::string CsvLine(const LocalTime& time, const DecodedReply& reply) {
         line += row.reading ? row.reading->numberText : CsvField(row.value.value_or(""));
     }
     return line + "\r\n";
+}
+
+std::string NewOutputStart(std::string_view header) {
+    if (header.empty()) return {};
+    return std::string(kUtf8ByteOrderMark) + std::string(header);
 }
 
 OutputStart StartOfOutput(std::string_view existing, std::string_view header) {

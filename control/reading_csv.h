@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "registers/register_address.h"
 #include "registers/reply_decoding.h"
 
 // The local wall-clock time of a reading and its offset from UTC.
@@ -28,20 +29,23 @@ double UtcSecondsOf(const LocalTime& time);
 // Spreadsheets on Windows take a file for UTF-8 only when it starts with it.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// "0003H": a register's address as the register map writes it.
-std::string RegisterAddressName(int address);
 // The register's name from its remark: "地址:0003H 当前电压值，小数位受…" gives
 // "当前电压值"; the lead and the details after a comma or a blank go.
 std::string RegisterName(std::string_view remark);
 
 // The header line: "时间", then "0003H 当前电压值 (V)" for a register that
 // carries a number, "0000H 本设备地址ID号" for one that does not.
-std::string CsvHeader(const RegisterTables& tables);
-// One reading's line, matching CsvHeader(tables) for the same tables.
+std::string CsvHeader(const RegisterMap& map);
+// One reading's line, matching CsvHeader(map) for the map it was decoded with.
 std::string CsvLine(const LocalTime& time, const DecodedReply& reply);
 
+// What a new or empty output starts with: the byte order mark, then
+// `header`; nothing for a format without a header. As much of an existing
+// file's start as StartOfOutput needs to see.
+std::string NewOutputStart(std::string_view header);
+
 // How to go on with an output file that already holds `existing` (its
-// start: at least as long as the header).
+// start: at least as long as NewOutputStart(header)).
 enum class OutputStart {
     WriteHeader,  // new or empty: the header first
     Append,       // its header is ours: only readings

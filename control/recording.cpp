@@ -41,7 +41,7 @@ void StopWithReason(Recording& recording, std::string reason) {
 // Opens `path` for the recording, with the byte order mark and `header` when
 // new or empty; "" once open, otherwise why not.
 std::string OpenFile(Recording& recording, const std::string& path, const std::string& header) {
-    const std::string existing = ExistingStart(path, kUtf8ByteOrderMark.size() + header.size());
+    const std::string existing = ExistingStart(path, NewOutputStart(header).size());
     const OutputStart start = StartOfOutput(existing, header);
     if (start == OutputStart::Refuse) {
         return Say(Message::RecordingRefused, {{"path", path}});
@@ -51,7 +51,7 @@ std::string OpenFile(Recording& recording, const std::string& path, const std::s
         recording.file.clear();
         return Say(Message::RecordingCannotOpen, {{"path", path}});
     }
-    if (start == OutputStart::WriteHeader && !WriteWhole(recording.file, std::string(kUtf8ByteOrderMark) + header)) {
+    if (start == OutputStart::WriteHeader && !WriteWhole(recording.file, NewOutputStart(header))) {
         recording.file.close();
         recording.file.clear();
         return Say(Message::RecordingCannotWrite, {{"path", path}});

@@ -60,7 +60,7 @@ void ApplyPendingWrite(Host& host) {
     // would all put a value on the meter that nobody typed.
     const std::string title = window.RowTitle(control::kRegisterList, edit.row);
     if (title.find_first_not_of(" \t") == std::string::npos || title == edit.titleBefore) return;
-    const std::optional<int> value = WriteValueOf(edit.row, title, program.maxTable);
+    const std::optional<int> value = WriteValueOf(edit.row, title, program.registerMap);
     if (!value) return;
     program.edit = WriteSent{.row = edit.row, .value = *value};
 

@@ -12,9 +12,7 @@ void NoteRecording(Host& host, const Recording& recording) { host.program.record
 
 std::string StartShownRecording(Host& host, Recording& recording, const std::string& path, SplitBy split,
                                 const LocalTime& now) {
-    const ProgramState& program = host.program;
-    std::string reason = StartRecording(
-        recording, path, CsvHeader({program.unitTable, program.decimalsTable, program.remarkTable}), split, now);
+    std::string reason = StartRecording(recording, path, CsvHeader(host.program.registerMap), split, now);
     NoteRecording(host, recording);
     ShowLampState(host);
     return reason;

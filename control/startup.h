@@ -5,10 +5,6 @@
 // calls FreeGlobals at the end.
 #include "control/host.h"
 
-class Window;
-
 void InitGlobals(ProgramState& program);
 void OnWindowCreated(Host& host);
 void FreeGlobals(ProgramState& program);
-// Splits the four hidden boxes' texts into the register map of program.
-void LoadRegisterMap(ProgramState& program, const Window& window);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "control/modbus_exceptions.h"
 #include "control/reading_csv.h"
 #include "messages/messages.h"
 #include "link/request_frames.h"
@@ -125,7 +126,7 @@ std::string VerdictText(const TrafficFrame& frame) {
     if (frame.bytes.size() < 3) return Say(Message::VerdictException);
     char code[4];
     std::snprintf(code, sizeof code, "%02X", frame.bytes[2]);
-    return Say(Message::VerdictExceptionCode, {{"code", code}});
+    return Say(Message::VerdictExceptionCode, {{"code", code}, {"meaning", ExceptionMeaning(frame.bytes[2])}});
 }
 
 std::string DirectionText(TrafficDirection direction) {

@@ -73,7 +73,7 @@ void AddReceived(TrafficLog& log, std::int64_t milliseconds, std::span<const std
 // The newest frame, when it is a request, waited for its reply in vain.
 void MarkUnanswered(TrafficLog& log);
 
-std::string VerdictText(const TrafficFrame& frame);  // "异常应答（代码 02）"
+std::string VerdictText(const TrafficFrame& frame);  // "异常应答（代码 02：非法数据地址）"
 std::string DirectionText(TrafficDirection direction);
 std::string TimeText(std::int64_t milliseconds);           // "14:05:09.125"
 std::string DateTimeText(std::int64_t milliseconds);       // "2026-12-14 14:05:09.125"

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
+
+#include "registers/register_address.h"
 
 namespace {
 
@@ -105,9 +106,7 @@ void AddReply(TrendData& data, double seconds, const DecodedReply& reply) {
 // Remarks read "地址:0003H 当前电压值，小数位受地址0002H高位控制"; the words up to
 // the first space or Chinese comma name the register.
 std::string RegisterName(int address, std::string_view remark) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%04XH", address);
-    std::string name = code;
+    std::string name = RegisterAddressName(address);
     const std::string_view prefix = "地址:";
     if (remark.substr(0, prefix.size()) == prefix) remark.remove_prefix(prefix.size());
     if (remark.substr(0, name.size()) == name) remark.remove_prefix(name.size());

@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "registers/register_map.h"
 
 // The register a text names: "0009H", "9" or "0x9"; none for anything else
 // or for a register beyond the 50 the meter has.
 std::optional<int> RegisterOfText(std::string_view text);
 
-// The value to write for a typed text: clamped to the register's maximum
-// (maxTable, the register map's entries) and to 0, register 0000H (the
-// meter's address) never below 1. None when the text is not a decimal integer.
-std::optional<int> WriteValueOf(int registerAddress, std::string_view typed, const std::vector<std::string>& maxTable);
+// The value to write for a typed text: clamped to the register's maximum in
+// the register map and to 0, register 0000H (the meter's address) never
+// below 1. None when the text is not a decimal integer.
+std::optional<int> WriteValueOf(int registerAddress, std::string_view typed, const RegisterMap& map);

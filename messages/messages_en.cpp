@@ -163,7 +163,7 @@ constexpr CatalogueEntry kEntries[] = {
     {VerdictWrongFunction, "wrong function or count"},
     {VerdictUnasked, "reply nobody asked for"},
     {VerdictException, "exception"},
-    {VerdictExceptionCode, "exception (code {code})"},
+    {VerdictExceptionCode, "exception (code {code}: {meaning})"},
 
     {DeviceWentAway, "The serial device went away: plug the adapter back in and run the command again."},
     {ReadRefused,

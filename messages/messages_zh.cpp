@@ -145,7 +145,7 @@ constexpr CatalogueEntry kEntries[] = {
     {VerdictWrongFunction, "功能码或长度不符"},
     {VerdictUnasked, "未经请求的应答"},
     {VerdictException, "异常应答"},
-    {VerdictExceptionCode, "异常应答（代码 {code}）"},
+    {VerdictExceptionCode, "异常应答（代码 {code}：{meaning}）"},
 
     {DeviceWentAway, "串口设备不见了：请重新插上适配器，然后再运行一次命令。"},
     {ReadRefused, "仪表拒绝了请求：每次都是异常 {code}（{meaning}）；请检查 --id，并确认这是要读的那台仪表。"},

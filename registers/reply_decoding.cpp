@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/number_texts.h"
+#include "registers/register_address.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ std::string BytesText(int raw) {
     return {text, sizeof text};
 }
 
-// "0x0003": the register's address.
-std::string AddressText(int a) {
-    const char text[] = {'0', 'x', '0', '0', kHexDigits[a / 16], kHexDigits[a % 16]};
-    return {text, sizeof text};
-}
-
 // The raw value as five digits, zeros in front: 1234 -> "01234".
 void AddFiveDigits(ShortText& out, int raw) {
     for (int unit = 10000; unit > 0; unit /= 10) out.Add(static_cast<char>('0' + raw / unit % 10));
@@ -113,9 +108,9 @@ bool IsCompositeRule(int a) {
     }
 }
 
-// The decimal places a map entry names: 0-4, or none for anything else.
-std::optional<int> PlacesOf(std::string_view entry) {
-    if (entry.size() == 1 && entry[0] >= '0' && entry[0] <= '4') return entry[0] - '0';
+// The decimal places a value is shown with: 0-4, or none for anything else.
+std::optional<int> PlacesOf(std::optional<int> decimals) {
+    if (decimals && *decimals >= 0 && *decimals <= 4) return decimals;
     return std::nullopt;
 }
 
@@ -125,8 +120,7 @@ double PowerOfTen(int n) {
     return p;
 }
 
-DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_view places,
-                     const RegisterTables& tables) {
+DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<int> places, const RegisterRow& mapRow) {
     const int r = RegisterAt(frame, a);
     ShortText title;
     AddFiveDigits(title, r);
@@ -210,7 +204,7 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_vie
             break;
     }
 
-    const std::string_view unit = tables.units.at(static_cast<size_t>(a));
+    const std::string_view unit = mapRow.unit;
     const std::optional<int> decimals = PlacesOf(places);
     std::optional<std::string> value;
     std::optional<Reading> reading;
@@ -245,17 +239,17 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::string_vie
             std::string(title.View()),
             std::move(value),
             BytesText(r),
-            AddressText(a),
-            tables.remarks.at(static_cast<size_t>(a)),
+            RegisterAddressHex(a),
+            mapRow.remark,
             std::move(reading)};
 }
 
 // The rows made in place, one from each register.
 template <size_t... A>
-std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> frame, const RegisterTables& tables,
-                                                  const std::array<std::string_view, kRegisterCount>& places,
+std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> frame, const RegisterMap& map,
+                                                  const std::array<std::optional<int>, kRegisterCount>& places,
                                                   std::index_sequence<A...>) {
-    return {DecodeRow(frame, static_cast<int>(A), places[A], tables)...};
+    return {DecodeRow(frame, static_cast<int>(A), places[A], map.at(A))...};
 }
 
 }  // namespace
@@ -272,23 +266,29 @@ ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddres
     return frame[0] == slaveAddress ? ReplyVerdict::Good : ReplyVerdict::ForeignAddress;
 }
 
-DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTables& tables) {
+DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterMap& map) {
     // The format register 0002H: its high byte sets the voltage's decimal
     // places (low half) and the tyre circumference's (high half); its low
     // byte the current's, 16 and up meaning negative.
     const int high = frame[3 + 2 * kFormat];
     const int low = frame[4 + 2 * kFormat];
-    std::string voltageDecimals = DecimalText(high % 16);
-    std::string currentDecimals = DecimalText(low >= 16 ? low - 16 : low);
+    const int voltageDecimals = high % 16;
+    int currentDecimals = low >= 16 ? low - 16 : low;
 #ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
-    currentDecimals = DecimalText(low >= 16 ? low - 15 : low);
+    currentDecimals = low >= 16 ? low - 15 : low;
 #endif
-    std::string tyreDecimals = DecimalText(high / 16);
-    std::array<std::string_view, kRegisterCount> places;
-    for (size_t a = 0; a < places.size(); ++a) places[a] = tables.decimals.at(a);
+    const int tyreDecimals = high / 16;
+    std::array<std::optional<int>, kRegisterCount> places;
+    for (size_t a = 0; a < places.size(); ++a) places[a] = map.at(a).decimals;
     places[kVoltage] = voltageDecimals;
     places[kCurrent] = currentDecimals;
     places[kTyreCircumference] = tyreDecimals;
-    return {DecodeRows(frame, tables, places, std::make_index_sequence<kRegisterCount>{}), std::move(voltageDecimals),
-            std::move(currentDecimals), std::move(tyreDecimals)};
+    return {DecodeRows(frame, map, places, std::make_index_sequence<kRegisterCount>{}), voltageDecimals,
+            currentDecimals, tyreDecimals};
+}
+
+void KeepReplyDecimals(RegisterMap& map, const DecodedReply& reply) {
+    map.at(kVoltage).decimals = reply.voltageDecimals;
+    map.at(kCurrent).decimals = reply.currentDecimals;
+    map.at(kTyreCircumference).decimals = reply.tyreDecimals;
 }

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "link/request_frames.h"
 #include "registers/register_map.h"
@@ -44,23 +43,20 @@ struct DecodedRow {
     std::optional<Reading> reading;    // rows whose decoded value is a number with a unit
 };
 
-// The register map's lists that decoding reads; they must outlive the rows.
-struct RegisterTables {
-    const std::vector<std::string>& units;
-    const std::vector<std::string>& decimals;
-    const std::vector<std::string>& remarks;
-};
-
 struct DecodedReply {
     std::array<DecodedRow, kRegisterCount> rows;
     // Decimal places of 0003H, 0004H and 001EH as this reply's format register
-    // 0002H sets them; they replace the register map's entries.
-    std::string voltageDecimals, currentDecimals, tyreDecimals;
+    // 0002H sets them; KeepReplyDecimals puts them into the register map.
+    int voltageDecimals = 0, currentDecimals = 0, tyreDecimals = 0;
 };
 
 // Decodes the registers of a reply (CheckReadReply said Good, or the caller
-// chose to show it anyway). frame holds at least kReplyLength bytes.
-DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterTables& tables);
+// chose to show it anyway) with the register map's rows 0-49, which must
+// outlive the rows decoded. frame holds at least kReplyLength bytes.
+DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterMap& map);
+// The decimal places that the reply's format register set replace the map's
+// entries for 0003H, 0004H and 001EH, until the next reply.
+void KeepReplyDecimals(RegisterMap& map, const DecodedReply& reply);
 
 inline constexpr int kVoltageRegister = 0x03;
 inline constexpr int kCurrentRegister = 0x04;

@@ -57,6 +57,6 @@ std::unique_ptr<CheckedOutput> OpenCheckedOutput(const std::string& path, size_t
         return nullptr;
     }
     auto output = std::make_unique<CheckedOutput>(file, path);
-    if (start == OutputStart::WriteHeader && !header.empty()) output->Write(std::string(kUtf8ByteOrderMark) + header);
+    if (start == OutputStart::WriteHeader && !header.empty()) output->Write(NewOutputStart(header));
     return output;
 }

@@ -23,15 +23,6 @@
 
 namespace {
 
-// The built-in register map that the window also loads.
-struct RegisterMap {
-    std::vector<std::string> maxima = SplitTableText(kMaxText);
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
-
 ColumnTitles WindowTitles() {
     ColumnTitles titles;
     const auto columns = RegisterListColumns();
@@ -89,15 +80,15 @@ OutputStart StartFor(Format format, std::string_view existing, const std::string
 // destination needs one: standard output, the file, or its time slot's file.
 std::unique_ptr<CheckedOutput> OpenOutput(const WatchOptions& watch, Format format, const RegisterMap& map,
                                           const LocalTime& time, std::string& problem) {
-    const std::string header = format == Format::Csv ? CsvHeader(map.tables) : "";
+    const std::string header = format == Format::Csv ? CsvHeader(map) : "";
     if (watch.output.empty()) {
         auto out = std::make_unique<CheckedOutput>();
-        if (!header.empty()) out->Write(std::string(kUtf8ByteOrderMark) + header);
+        if (!header.empty()) out->Write(NewOutputStart(header));
         return out;
     }
     constexpr size_t kLongestLead = 200;  // a header-less format's lead, time and what follows
     return OpenCheckedOutput(
-        SlotPath(watch.output, watch.split, time), kUtf8ByteOrderMark.size() + std::max(header.size(), kLongestLead),
+        SlotPath(watch.output, watch.split, time), std::max(NewOutputStart(header).size(), kLongestLead),
         [&](std::string_view existing) { return StartFor(format, existing, header); }, header, problem);
 }
 
@@ -170,10 +161,7 @@ ExchangeSettings SettingsFor(const LineOptions& line, int address) {
     return settings;
 }
 
-DecodedReply DecodeReading(const Bytes& frame) {
-    static const RegisterMap map;
-    return DecodeReply(frame, map.tables);
-}
+DecodedReply DecodeReading(const Bytes& frame) { return DecodeReply(frame, BuiltInRegisterMap()); }
 
 std::string FormatReading(Format format, const LocalTime& time, const DecodedReply& reply) {
     return ReadingText(format, time, reply);
@@ -186,8 +174,8 @@ int RunRead(const LineOptions& options, Format format) {
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
     const ExchangeOutcome outcome = ReadRegisters(*line, options.exchange);
     if (outcome.status != ExitStatus::Done) return Fail(outcome.status, outcome.problem);
-    const RegisterMap map;
-    return Print(ReadingText(format, LocalTimeNow(), DecodeReply(outcome.frame, map.tables)));
+    const RegisterMap& map = BuiltInRegisterMap();
+    return Print(ReadingText(format, LocalTimeNow(), DecodeReply(outcome.frame, map)));
 }
 
 int RunWatch(const LineOptions& options, const WatchOptions& watch, Format format) {
@@ -195,7 +183,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     std::string problem;
     std::unique_ptr<SerialLine> line = OpenLine(options.port, options.exchange.baudRate, problem);
     if (!line) return Fail(ExitStatus::PortNotOpen, problem);
-    const RegisterMap map;
+    const RegisterMap& map = BuiltInRegisterMap();
     std::vector<Destination> destinations;
     if (ExitStatus failed{}; !OpenDestinations(options, watch, format, map, destinations, problem, failed)) {
         return Fail(failed, problem);
@@ -245,7 +233,7 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
             }
             anyRead = true;
             const LocalTime time = LocalTimeNow();
-            const DecodedReply reply = DecodeReply(outcome.frame, map.tables);
+            const DecodedReply reply = DecodeReply(outcome.frame, map);
             Destination& to = destinations[destinations.size() == 1 ? 0 : m];
             const std::string text = ReadingText(format, time, reply);
             if (!FollowSlot(to.out, to.watch, format, map, time, problem) ||
@@ -325,17 +313,18 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
     if (!address) {
         return Fail(ExitStatus::BadCommandLine, Say(Message::BadRegister, {{"text", registerText}}));
     }
-    const RegisterMap map;
-    const std::optional<int> value = WriteValueOf(*address, valueText, map.maxima);
+    const RegisterMap& map = BuiltInRegisterMap();
+    const std::optional<int> value = WriteValueOf(*address, valueText, map);
     if (!value) {
         return Fail(ExitStatus::BadCommandLine, Say(Message::BadValue, {{"text", valueText}}));
     }
     const std::string name = RegisterAddressName(*address);
     if (IntegerOfText(valueText) != std::optional<long long>(*value)) {
-        const std::string clamped = Say(Message::ValueClamped, {{"register", name},
-                                                                {"low", *address == 0 ? "1" : "0"},
-                                                                {"high", map.maxima[static_cast<size_t>(*address)]},
-                                                                {"value", DecimalText(*value)}});
+        const std::string clamped =
+            Say(Message::ValueClamped, {{"register", name},
+                                        {"low", *address == 0 ? "1" : "0"},
+                                        {"high", DecimalText(map.at(static_cast<size_t>(*address)).maximum)},
+                                        {"value", DecimalText(*value)}});
         std::fprintf(stderr, "%s\n", clamped.c_str());
     }
 
@@ -350,6 +339,5 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
         return Fail(verdict.status, verdict.said);
     }
     if (!verdict.said.empty()) std::fprintf(stderr, "%s\n", verdict.said.c_str());
-    return Print(
-        WrittenText(*address, DecodeReply(written.before, map.tables), DecodeReply(written.after, map.tables)));
+    return Print(WrittenText(*address, DecodeReply(written.before, map), DecodeReply(written.after, map)));
 }

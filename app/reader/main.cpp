@@ -11,17 +11,16 @@
 #include "app/reader/publish_command.h"
 #include "app/reader/summary_command.h"
 #include "control/watch_limits.h"
+#include "link/baud_rates.h"
 
 namespace {
 
 constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 
-// The window's seven rates.
-const std::vector<int> kBaudRates{2400, 4800, 9600, 14400, 19200, 38400, 115200};
-
 void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText) {
     command.add_option("--port", line.port, Say(Message::HelpPort))->required();
-    command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))->check(CLI::IsMember(kBaudRates));
+    command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))
+        ->check(CLI::IsMember(std::vector<int>(kBaudRates.begin(), kBaudRates.end())));
     command.add_option("--id", idText, Say(Message::HelpId));
     command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));
 }

@@ -37,10 +37,10 @@ TEST_F(Requested, ShowsTheAnswerAndSetsTheFormatDecimals) {
     ASSERT_EQ(t.window.rows.size(), 50u);
     EXPECT_EQ(t.window.rows[3][1], "12.34V");
     EXPECT_EQ(t.window.rows[30][1], "200.0");
-    EXPECT_EQ(t.window.rows[30][4], t.program().remarkTable[30]);
-    EXPECT_EQ(t.program().decimalsTable[3], "2");
-    EXPECT_EQ(t.program().decimalsTable[30], "1");
-    EXPECT_EQ(t.program().decimalsTable[4], "0");
+    EXPECT_EQ(t.window.rows[30][4], t.program().registerMap.at(30).remark);
+    EXPECT_EQ(t.program().registerMap.at(3).decimals, 2);
+    EXPECT_EQ(t.program().registerMap.at(30).decimals, 1);
+    EXPECT_EQ(t.program().registerMap.at(4).decimals, 0);
 }
 
 TEST_F(Requested, RowsAreReplacedInPlaceInAddressOrder) {
@@ -80,7 +80,7 @@ TEST_F(Requested, AnUnchangedReplyPutsBackAnEditedTitleAndAnUndecodableValueEmpt
     EXPECT_EQ(t.window.rows[3][0], "01234");
     EXPECT_EQ(t.window.rows[3][1], "");
     EXPECT_EQ(t.window.rows[3][2], "0x04 0xD2");
-    EXPECT_EQ(t.window.rows[3][4], t.program().remarkTable[3]);
+    EXPECT_EQ(t.window.rows[3][4], t.program().registerMap.at(3).remark);
 }
 
 TEST_F(Requested, AReplyFromAnotherAddressIsIgnored) {

@@ -66,8 +66,8 @@ TEST(RegisterName, KeepsTheNameAloneFromTheRemark) {
 }
 
 TEST(CsvHeader, NamesTheTimeThenEachRegisterByAddressWithTheUnitOfNumbers) {
-    BuiltInMap map;
-    const std::string header = CsvHeader(map.tables);
+    const RegisterMap& map = BuiltInRegisterMap();
+    const std::string header = CsvHeader(map);
     const std::vector<std::string> fields = CsvFields(header);
     ASSERT_EQ(fields.size(), 51u);
     EXPECT_EQ(fields[0], "时间");
@@ -86,15 +86,15 @@ TEST(CsvHeader, NamesTheTimeThenEachRegisterByAddressWithTheUnitOfNumbers) {
 }
 
 TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
-    BuiltInMap map;
+    const RegisterMap& map = BuiltInRegisterMap();
     Registers registers = PackInUse();
     registers[0x02] = 0x1212;     // current discharging: negative, 2 places
     registers[0x05] = 4096 + 53;  // -5.3 ℃
     registers[0x14] = 125;        // 2 minutes 5 seconds
-    const DecodedReply reply = DecodeReply(ReadReply(registers), map.tables);
+    const DecodedReply reply = DecodeReply(ReadReply(registers), map);
     const std::vector<std::string> fields = CsvFields(CsvLine({2026, 12, 13, 22, 14, 50, 123, 60}, reply));
 
-    ASSERT_EQ(fields.size(), CsvFields(CsvHeader(map.tables)).size());
+    ASSERT_EQ(fields.size(), CsvFields(CsvHeader(map)).size());
     EXPECT_EQ(fields[0], "2026-12-13T22:14:50.123+01:00");
     EXPECT_EQ(fields[1 + 0x03], "51.23");   // the window shows 51.23V
     EXPECT_EQ(fields[1 + 0x04], "-15.20");  // discharging: the window shows -15.20A
@@ -105,10 +105,10 @@ TEST(CsvLine, HoldsNumbersAloneAndTheWindowsTextElsewhere) {
 }
 
 TEST(CsvLine, LeavesANumberColumnEmptyWhenTheReplysDecimalPlacesAreOutOfRange) {
-    BuiltInMap map;
+    const RegisterMap& map = BuiltInRegisterMap();
     Registers registers = PackInUse();
     registers[0x02] = 0x0712;  // voltage with 7 decimal places: the window shows no value
-    const std::vector<std::string> fields = CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map.tables)));
+    const std::vector<std::string> fields = CsvFields(CsvLine({}, DecodeReply(ReadReply(registers), map)));
     EXPECT_EQ(fields[1 + 0x03], "");
     EXPECT_EQ(fields[1 + 0x04], "-15.20");
 }
@@ -136,11 +136,21 @@ TEST(StartOfOutput, WritesTheHeaderOnlyIntoAnEmptyFileAndAppendsOnlyToItsOwn) {
     }
 }
 
+TEST(NewOutputStart, IsTheMarkThenTheHeaderAndAllOfItIsNeededToKnowTheFileAgain) {
+    const std::string header = CsvHeader(BuiltInRegisterMap());
+    const std::string start = NewOutputStart(header);
+    EXPECT_EQ(start, std::string(kUtf8ByteOrderMark) + header);
+    EXPECT_EQ(StartOfOutput(start, header), OutputStart::Append);
+    // Reading less of a file than this would refuse the program's own file.
+    EXPECT_EQ(StartOfOutput(start.substr(0, start.size() - 1), header), OutputStart::Refuse);
+    EXPECT_EQ(NewOutputStart(""), "");
+}
+
 TEST(CsvHeader, DoublesAQuoteInsideAQuotedTitle) {
     // A register map whose remark for 0000H holds quotes, as an edited map may.
-    BuiltInMap map;
-    map.remarks[0] = "地址:0000H 名称\"甲\"";
-    const std::string header = CsvHeader(map.tables);
+    RegisterMap map = BuiltInRegisterMap();
+    map.at(0).remark = "地址:0000H 名称\"甲\"";
+    const std::string header = CsvHeader(map);
     EXPECT_NE(header.find(",\"0000H 名称\"\"甲\"\"\","), std::string::npos) << header;
     EXPECT_EQ(CsvFields(header)[1], "0000H 名称\"甲\"");
 }

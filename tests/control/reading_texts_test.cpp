@@ -15,12 +15,8 @@ namespace {
 const ColumnTitles kTitles{"10进制结果", "所对应数值", "16进制结果", "数据地址位", "数据备注项"};
 
 struct Decoded {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
     DecodedReply reply;
-    explicit Decoded(const Registers& registers)
-        : reply(DecodeReply(ReadReply(registers), RegisterTables{units, decimals, remarks})) {}
+    explicit Decoded(const Registers& registers) : reply(DecodeReply(ReadReply(registers), BuiltInRegisterMap())) {}
 };
 
 std::vector<std::string> Lines(const std::string& text) {

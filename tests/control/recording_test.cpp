@@ -40,7 +40,7 @@ protected:
 
     std::string Path(const char* name) const { return (folder_ / name).string(); }
 
-    const std::string header_ = CsvHeader(BuiltInMap().tables);
+    const std::string header_ = CsvHeader(BuiltInRegisterMap());
     const DecodedReply first_ = DecodeWithBuiltInMap(PackDischarging(0));
     const DecodedReply second_ = DecodeWithBuiltInMap(PackDischarging(60));
     const LocalTime at1_{2026, 12, 13, 22, 14, 50, 123, 60};

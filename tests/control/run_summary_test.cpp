@@ -89,14 +89,14 @@ TEST(RunSummary, WithoutAnIntervalItLearnsItFromTheSteps) {
 }
 
 TEST(RecordingReader, ReadsTheQuantitiesOfALoggedLine) {
-    BuiltInMap map;
+    const RegisterMap& map = BuiltInRegisterMap();
     Registers registers = PackInUse();
     registers[0x05] = 4096 + 53;  // -5.3 ℃
     const LocalTime time{2026, 12, 13, 22, 14, 50, 123, 60};
-    const DecodedReply reply = DecodeReply(ReadReply(registers), map.tables);
+    const DecodedReply reply = DecodeReply(ReadReply(registers), map);
 
     RecordingReader reader;
-    ASSERT_TRUE(reader.Header(std::string(kUtf8ByteOrderMark) + CsvHeader(map.tables)));
+    ASSERT_TRUE(reader.Header(std::string(kUtf8ByteOrderMark) + CsvHeader(map)));
     const std::optional<RunReading> read = reader.Reading(CsvLine(time, reply));
     ASSERT_TRUE(read);
     const RunReading direct = RunReadingOf(time, reply);

@@ -40,9 +40,7 @@ TEST(ShownRecording, TheLampSaysItRecordsFromStartToStop) {
         std::ifstream file(path, std::ios::binary);
         text << file.rdbuf();
     }  // closed before its folder goes: Windows removes no open file
-    const ProgramState& program = t.program();
-    EXPECT_EQ(text.str().find(CsvHeader({program.unitTable, program.decimalsTable, program.remarkTable})), 3u)
-        << "after the byte order mark";
+    EXPECT_EQ(text.str().find(CsvHeader(t.program().registerMap)), 3u) << "after the byte order mark";
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -15,7 +15,7 @@ TEST(Startup, WindowCreatedPreparesTheMapAndRestoresTheChoicesOnly) {
     EXPECT_TRUE(t.window.visualStyles);
     EXPECT_FALSE(std::holds_alternative<WritePending>(t.program().edit));
     EXPECT_FALSE(t.program().editHoldsReplies);
-    EXPECT_EQ(t.program().remarkTable.size(), 50u);
+    EXPECT_EQ(t.program().registerMap.size(), 50u);
     EXPECT_EQ(t.window.CurrentText(control::kPortNumber), "5");
     EXPECT_EQ(t.window.CurrentText(control::kDeviceId), "1");
     EXPECT_EQ(t.window.CurrentText(control::kBaudRate), "9600");
@@ -38,8 +38,8 @@ TEST(Startup, GlobalsStartEmptyAndAreReleasedAtTheEnd) {
     InitGlobals(program);
     EXPECT_TRUE(program.lineProblem.empty());
     EXPECT_TRUE(std::holds_alternative<NoEdit>(program.edit));
-    EXPECT_TRUE(program.maxTable.empty());
-    program.maxTable = {"50"};
+    EXPECT_TRUE(program.registerMap.empty());
+    program.registerMap = BuiltInRegisterMap();
     FreeGlobals(program);
-    EXPECT_TRUE(program.maxTable.empty());
+    EXPECT_TRUE(program.registerMap.empty());
 }

@@ -44,7 +44,7 @@ TEST_F(TrafficLogTest, SaysWhatEachFrameWas) {
          "地址不符"},
         {"wrong function", TrafficDirection::Received, reply, ReplyVerdict::WrongFunction, "功能码或长度不符"},
         {"exception", TrafficDirection::Received, kIllegalAddressException, ReplyVerdict::Exception,
-         "异常应答（代码 02）"},
+         "异常应答（代码 02：非法数据地址）"},
     };
     for (const auto& c : cases) {
         TrafficLog log;
@@ -133,13 +133,13 @@ TEST_F(TrafficLogTest, WritesALinePerFrameForCopyingAndSaving) {
     MarkUnanswered(log);
     EXPECT_EQ(TrafficText(log),
               "14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\n"
-              "14:05:09.335\t接收\t异常应答（代码 02）\t01 83 02 C0 F1\n"
+              "14:05:09.335\t接收\t异常应答（代码 02：非法数据地址）\t01 83 02 C0 F1\n"
               "00:00:00.007\t发送\t无应答（超时）\t01 03 00 00 00 32 C4 1F\n");
     EXPECT_EQ(TrafficFileText(log),
               "\xEF\xBB\xBF"
               "时间\t方向\t判定\t字节（十六进制）\r\n"
               "2026-12-14 14:05:09.125\t发送\t请求\t01 03 00 00 00 32 C4 1F\r\n"
-              "2026-12-14 14:05:09.335\t接收\t异常应答（代码 02）\t01 83 02 C0 F1\r\n"
+              "2026-12-14 14:05:09.335\t接收\t异常应答（代码 02：非法数据地址）\t01 83 02 C0 F1\r\n"
               "2026-12-15 00:00:00.007\t发送\t无应答（超时）\t01 03 00 00 00 32 C4 1F\r\n");
     EXPECT_EQ(TrafficText({}), "");
     EXPECT_EQ(TrafficFileText({}), "\xEF\xBB\xBF时间\t方向\t判定\t字节（十六进制）\r\n")

@@ -35,7 +35,6 @@ TEST(RegisterOfText, TakesTheThreeSpellingsOfAnAddressWithinTheMap) {
 }
 
 TEST(WriteValueOf, ClampsToTheMapsMaximumAndZeroAndKeepsTheAddressAtLeastOne) {
-    const std::vector<std::string> maxTable = SplitTableText(kMaxText);
     struct Case {
         int address;
         const char* typed;
@@ -61,7 +60,7 @@ TEST(WriteValueOf, ClampsToTheMapsMaximumAndZeroAndKeepsTheAddressAtLeastOne) {
              Case{0x09, "", std::nullopt},
              Case{0x09, "  ", std::nullopt},
          }) {
-        EXPECT_EQ(WriteValueOf(c.address, c.typed, maxTable), c.value) << c.address << " " << c.typed;
+        EXPECT_EQ(WriteValueOf(c.address, c.typed, BuiltInRegisterMap()), c.value) << c.address << " " << c.typed;
     }
 }
 

@@ -34,12 +34,7 @@ std::string FileText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-std::string BuiltInHeader() {
-    const std::vector<std::string> units = SplitTableText(kUnitText);
-    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    return CsvHeader({units, decimals, remarks});
-}
+std::string BuiltInHeader() { return CsvHeader(BuiltInRegisterMap()); }
 
 // The line without its time, which is the first field.
 std::string AfterTheTime(const std::string& line) { return line.substr(line.find(',')); }

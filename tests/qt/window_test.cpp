@@ -128,7 +128,7 @@ TEST_F(WindowTest, HiddenBoxesReadBackExactlyWhatWasWritten) {
     EXPECT_EQ(window().Content(control::kReceiveBuffer), text);
     QCoreApplication::processEvents();
     EXPECT_EQ(Child<QLineEdit>(control::kReceiveBuffer)->text(), ToQString(text));
-    EXPECT_EQ(window().Content(control::kRemarkTextBox), kRemarkText);
+    EXPECT_EQ(window().Content(control::kRemarkTextBox), BuiltInRegisterMapTexts().remark);
 }
 
 TEST_F(WindowTest, CaptionRectangleAndIcon) {

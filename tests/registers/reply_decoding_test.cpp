@@ -59,18 +59,7 @@ const Worked kWorkedRows[] = {
 
 class WorkedRow : public ::testing::TestWithParam<Worked> {};
 
-// The built-in register map, as loaded at start.
-struct BuiltInMap {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
-
-DecodedReply Decode(const Registers& registers) {
-    static const BuiltInMap map;
-    return DecodeReply(ReadReply(registers), map.tables);
-}
+DecodedReply Decode(const Registers& registers) { return DecodeReply(ReadReply(registers), BuiltInRegisterMap()); }
 
 }  // namespace
 
@@ -87,7 +76,7 @@ TEST_P(WorkedRow, ShowsTheRegisterDecoded) {
     EXPECT_EQ(row.bytes, w.bytes);
     EXPECT_EQ(row.address, w.address);
     EXPECT_EQ(row.raw, w.r);
-    EXPECT_EQ(row.remark, SplitTableText(kRemarkText).at(static_cast<size_t>(w.a)));
+    EXPECT_EQ(row.remark, BuiltInRegisterMap().at(static_cast<size_t>(w.a)).remark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, WorkedRow, ::testing::ValuesIn(kWorkedRows),
@@ -101,9 +90,9 @@ TEST(DecodeReply, OneFormatByteSetsVoltageAndTyreDecimals) {
     const DecodedReply reply = Decode(registers);
     EXPECT_EQ(reply.rows[3].value, "12.34V");
     EXPECT_EQ(reply.rows[30].value, "200.0");
-    EXPECT_EQ(reply.voltageDecimals, "2");
-    EXPECT_EQ(reply.tyreDecimals, "1");
-    EXPECT_EQ(reply.currentDecimals, "0");
+    EXPECT_EQ(reply.voltageDecimals, 2);
+    EXPECT_EQ(reply.tyreDecimals, 1);
+    EXPECT_EQ(reply.currentDecimals, 0);
 }
 
 TEST(DecodeReply, EveryRowHasItsAddressInOrder) {

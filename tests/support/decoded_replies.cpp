@@ -14,8 +14,7 @@ std::uint16_t Rounded(double value) { return static_cast<std::uint16_t>(std::lro
 }  // namespace
 
 DecodedReply DecodeWithBuiltInMap(const Registers& registers) {
-    static const BuiltInMap map;
-    return DecodeReply(ReadReply(registers), map.tables);
+    return DecodeReply(ReadReply(registers), BuiltInRegisterMap());
 }
 
 Registers PackDischarging(int second) {

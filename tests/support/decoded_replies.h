@@ -4,19 +4,6 @@
 #include "registers/reply_decoding.h"
 #include "tests/support/replies.h"
 
-#include <string>
-#include <vector>
-
-#include "registers/register_map.h"
-
-// The register map that the window loads at start, as the decoder reads it.
-struct BuiltInMap {
-    std::vector<std::string> units = SplitTableText(kUnitText);
-    std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    RegisterTables tables{units, decimals, remarks};
-};
-
 // DecodeReply of ReadReply(registers) with the register map loaded at start.
 DecodedReply DecodeWithBuiltInMap(const Registers& registers);
 

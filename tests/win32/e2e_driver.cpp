@@ -234,10 +234,7 @@ std::vector<std::array<std::string, 5>> ExpectedRows(const Registers& registers)
     const auto crc = static_cast<std::uint16_t>(ModbusCrc16(frame));
     frame.push_back(static_cast<std::uint8_t>(crc));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    const std::vector<std::string> units = SplitTableText(kUnitText);
-    const std::vector<std::string> decimals = SplitTableText(kDecimalsText);
-    const std::vector<std::string> remarks = SplitTableText(kRemarkText);
-    const DecodedReply decoded = DecodeReply(frame, {units, decimals, remarks});
+    const DecodedReply decoded = DecodeReply(frame, BuiltInRegisterMap());
     std::vector<std::array<std::string, 5>> rows;
     for (const DecodedRow& row : decoded.rows) {
         rows.push_back({row.title, row.value.value_or(""), row.bytes, row.address, std::string(row.remark)});

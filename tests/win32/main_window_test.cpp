@@ -154,8 +154,7 @@ TEST_F(MainWindowTest, SelectionOutsideTheListLeavesNoItemSelected) {
 }
 
 TEST_F(MainWindowTest, CreationRanOnWindowCreatedBeforeAnythingElse) {
-    EXPECT_EQ(host.program.maxTable, SplitTableText(kMaxText));
-    EXPECT_EQ(host.program.remarkTable, SplitTableText(kRemarkText));
+    EXPECT_EQ(host.program.registerMap, BuiltInRegisterMap());
     EXPECT_EQ(window.CurrentText(kPortNumber), "1");
     EXPECT_EQ(window.CurrentText(kBaudRate), "9600");
     EXPECT_EQ(window.Colour(kLamp), 0u);
