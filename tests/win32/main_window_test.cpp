@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, ButtonClicksReachTheirHandlers) {
     EXPECT_EQ(window.Colour(kLamp), LampGray);
 }
 
-TEST_F(MainWindowTest, LampToolTipFollowsTheLinkState) {
+TEST_F(MainWindowTest, LampToolTipFollowsTheLineState) {
     const std::string atStart = LampTip(frame, window.Handle(kLamp));
     Click(kConnectButton);
     const std::string connected = LampTip(frame, window.Handle(kLamp));

@@ -11,6 +11,7 @@
 #include "link/number_texts.h"
 #include "tests/support/replies.h"
 #include "tests/win32/com_port_program.h"
+#include "tests/win32/loopback_listener.h"
 
 namespace {
 
@@ -33,15 +34,9 @@ public:
     explicit LoopbackMeter(bool mbap) : mbap_(mbap) {
         WSADATA data{};
         WSAStartup(MAKEWORD(2, 2), &data);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        listen(listener_, 1);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = ListenOnLoopback();
+        listener_ = listener.socket;
+        port_ = listener.port;
         u_long on = 1;
         ioctlsocket(listener_, FIONBIO, &on);
     }

@@ -13,6 +13,7 @@
 #include "app/reader/console_text.h"
 #include "app/win32/wide_text.h"
 #include "tests/support/replies.h"
+#include "tests/win32/loopback_listener.h"
 
 namespace {
 
@@ -89,16 +90,10 @@ public:
     LoopbackMeter() {
         WSADATA data{};
         WSAStartup(MAKEWORD(2, 2), &data);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 1) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = ListenOnLoopback();
+        listener_ = listener.socket;
+        port_ = listener.port;
+        if (listener_ == INVALID_SOCKET) return;
         answering_ = std::thread([this] { Answer(); });
     }
     ~LoopbackMeter() {
