@@ -5,9 +5,7 @@
 
 namespace {
 
-constexpr std::uint8_t kExceptionBit = 0x80;
-constexpr std::size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
-constexpr std::size_t kEchoLength = 8;       // a write is answered with the request itself
+constexpr std::size_t kEchoLength = 8;  // a write is answered with the request itself
 constexpr std::uint8_t kReadFunction = 3;
 constexpr std::uint8_t kRegisterBytes = 2 * kRegisterCount;
 constexpr int kBitsPerChar = 10;
@@ -31,8 +29,8 @@ std::size_t AwaitedLength(const FrameCollector& collector) {
 bool WholeFrameEnds(const Bytes& bytes, std::size_t length, std::uint8_t function) {
     if (bytes.size() < length) return false;
     const std::span<const std::uint8_t> frame = std::span(bytes).last(length);
-    if (length == kExceptionLength) {
-        if (frame[1] != (function | kExceptionBit)) return false;
+    if (length == kExceptionReplyLength) {
+        if (!IsExceptionReply(frame, function)) return false;
     } else if (frame[1] != function || (function == kReadFunction && frame[2] != kRegisterBytes)) {
         return false;
     }
@@ -49,8 +47,8 @@ bool FrameUnderway(const FrameCollector& collector) {
     for (std::size_t k = first; k < bytes.size(); ++k) {
         if (collector.awaited && bytes[k] != collector.awaited->request[0]) continue;
         if (k + 1 == bytes.size()) return true;
-        if (bytes[k + 1] == (function | kExceptionBit)) {
-            if (k + kExceptionLength > bytes.size()) return true;
+        if (bytes[k + 1] == ExceptionFunction(function)) {
+            if (k + kExceptionReplyLength > bytes.size()) return true;
             continue;
         }
         if (bytes[k + 1] != function) continue;
@@ -104,8 +102,8 @@ std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_
     const std::uint8_t function = AwaitedFunction(collector);
     const std::size_t length = AwaitedLength(collector);
     if (WholeFrameEnds(collector.bytes, length, function)) return Take(collector, FrameEnd::Whole, length);
-    if (WholeFrameEnds(collector.bytes, kExceptionLength, function)) {
-        return Take(collector, FrameEnd::Whole, kExceptionLength);
+    if (WholeFrameEnds(collector.bytes, kExceptionReplyLength, function)) {
+        return Take(collector, FrameEnd::Whole, kExceptionReplyLength);
     }
     return std::nullopt;
 }
@@ -124,8 +122,8 @@ std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros n
 Micros AnswerRestOnWire(const FrameCollector& collector) {
     const Bytes& got = collector.bytes;
     if (!collector.awaited || got.empty()) return Micros{};
-    const bool begun = got.size() >= 2 && (got[1] & kExceptionBit) == 0;
-    const std::size_t certain = begun ? collector.awaited->length : kExceptionLength;
+    const bool begun = got.size() >= 2 && !MarksException(got[1]);
+    const std::size_t certain = begun ? collector.awaited->length : kExceptionReplyLength;
     if (got.size() >= certain) return Micros{};
     return collector.charTime * static_cast<long>(certain - got.size());
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kExceptionBit = 0x80;
-constexpr size_t kExceptionLength = 5;  // address, function | 0x80, code, checksum
 // A network line's answer crosses a serial server and the network: its time
 // has nothing to do with a baud rate.
 constexpr int kNetworkTimeoutMs = 1000;
@@ -46,8 +44,8 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
         // code has come, the answer may be a 5-byte exception.
         const Bytes& got = collector.bytes;
         if (!got.empty() && collector.awaited && settings.pace == LinePace::Serial) {
-            const bool isException = got.size() >= 2 && (got[1] & kExceptionBit) != 0;
-            const size_t certain = got.size() >= 2 && !isException ? collector.awaited->length : kExceptionLength;
+            const bool isException = got.size() >= 2 && MarksException(got[1]);
+            const size_t certain = got.size() >= 2 && !isException ? collector.awaited->length : kExceptionReplyLength;
             if (got.size() < certain) {
                 const long long restMs =
                     std::min<long long>(WireMs(certain - got.size(), settings.baudRate), until - now);
@@ -92,7 +90,7 @@ TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
 
 TryResult JudgeWrite(const Bytes& frame, const Bytes& request) {
     if (!ChecksumHolds(frame) || frame[0] != request[0]) return TryResult::Damaged;
-    if (frame.size() == kExceptionLength && frame[1] == (request[1] | kExceptionBit)) return TryResult::Exception;
+    if (IsExceptionReply(frame, request[1])) return TryResult::Exception;
     return frame == request ? TryResult::Good : TryResult::Damaged;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "link/baud_rates.h"
 #include "link/line_types.h"
 
 class SerialLine;
@@ -27,7 +28,7 @@ enum class LinePace { Serial, Network };
 
 struct ExchangeSettings {
     int slaveAddress = 1;
-    int baudRate = 9600;
+    int baudRate = kDefaultBaudRate;
     int retries = 2;  // further tries after the first
     LinePace pace = LinePace::Serial;
 };

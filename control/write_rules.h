@@ -7,10 +7,6 @@
 
 #include "registers/register_map.h"
 
-// The register a text names: "0009H", "9" or "0x9"; none for anything else
-// or for a register beyond the 50 the meter has.
-std::optional<int> RegisterOfText(std::string_view text);
-
 // The value to write for a typed text: clamped to the register's maximum in
 // the register map and to 0, register 0000H (the meter's address) never
 // below 1. None when the text is not a decimal integer.

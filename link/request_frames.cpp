@@ -61,3 +61,7 @@ bool ChecksumHolds(std::span<const std::uint8_t> frame) {
     const auto crc = static_cast<std::uint32_t>(ModbusCrc16(frame.first(n - 2)));
     return frame[n - 2] == (crc & 0xFF) && frame[n - 1] == (crc >> 8);  // sent low byte first
 }
+
+bool IsExceptionReply(std::span<const std::uint8_t> frame, std::uint8_t function) {
+    return frame.size() == kExceptionReplyLength && frame[1] == ExceptionFunction(function);
+}

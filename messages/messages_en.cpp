@@ -264,7 +264,7 @@ constexpr CatalogueEntry kEntries[] = {
      "retries, 5 only damaged or foreign replies, 6 the meter refused, 7 the output could not be written."},
     {HelpPort,
      "COMn (as in the window), a device path, tcp://HOST:PORT (RTU frames over TCP) or modbus-tcp://HOST:PORT"},
-    {HelpBaud, "bit rate (default 9600)"},
+    {HelpBaud, "bit rate (default {baud})"},
     {HelpId, "the meter's address, 1-50 (default 1); read and watch take several, e.g. 1,3,5-7"},
     {HelpRetries, "tries after the first (default 2)"},
     {HelpFormat, "output format"},

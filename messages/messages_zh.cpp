@@ -232,7 +232,7 @@ constexpr CatalogueEntry kEntries[] = {
      "通过 Modbus RTU 读取、记录和写入 QAVN_M30517 库仑计的寄存器。\n退出状态：0 完成，2 命令行有误（或输出文件里是别的"
      "内容），3 串口没有打开，4 重试后仍无应答，5 只收到损坏或别的地址的应答，6 仪表拒绝，7 输出无法写入。"},
     {HelpPort, "COMn（与窗口中相同）、设备路径、tcp://主机:端口（经 TCP 传送 RTU 帧）或 modbus-tcp://主机:端口"},
-    {HelpBaud, "波特率（默认 9600）"},
+    {HelpBaud, "波特率（默认 {baud}）"},
     {HelpId, "仪表地址，1-50（默认 1）；read 和 watch 可取多个，例如 1,3,5-7"},
     {HelpRetries, "第一次之后重试的次数（默认 2）"},
     {HelpFormat, "输出格式"},

@@ -30,8 +30,6 @@ enum : int {
 };
 
 constexpr std::uint8_t kReadFunction = 0x03;
-constexpr std::uint8_t kExceptionBit = 0x80;
-constexpr int kExceptionLength = 5;  // address, function | 0x80, code, checksum
 // Temperatures at or above this raw value are negative: 4096 + magnitude.
 constexpr int kNegativeTemperature = 4096;
 // The forced-zero current is stored with an offset of 100: above it it is positive.
@@ -255,8 +253,8 @@ std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> 
 }  // namespace
 
 ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress) {
-    if (frame.size() < static_cast<size_t>(kExceptionLength) || !ChecksumHolds(frame)) return ReplyVerdict::Damaged;
-    if (frame.size() == static_cast<size_t>(kExceptionLength) && frame[1] == (kReadFunction | kExceptionBit)) {
+    if (frame.size() < kExceptionReplyLength || !ChecksumHolds(frame)) return ReplyVerdict::Damaged;
+    if (IsExceptionReply(frame, kReadFunction)) {
         return frame[0] == slaveAddress ? ReplyVerdict::Exception : ReplyVerdict::ForeignAddress;
     }
     if (frame.size() != static_cast<size_t>(kReplyLength) || frame[1] != kReadFunction ||

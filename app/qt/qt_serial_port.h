@@ -8,6 +8,7 @@
 
 #include "app/qt/qt_tcp_line.h"
 #include "interfaces/serial_port.h"
+#include "link/baud_rates.h"
 
 class SettingsStore;
 
@@ -48,6 +49,6 @@ private:
     QTimer rest_;
     QtTcpLine network_;  // in place of port_ for a COM number mapped to tcp:// or modbus-tcp://
     int portNumber_ = 1;
-    int baudRate_ = 9600;
+    int baudRate_ = kDefaultBaudRate;
     std::string openError_;
 };

@@ -19,6 +19,7 @@
 #include "control/write_rules.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
+#include "registers/register_address.h"
 #include "registers/register_map.h"
 
 namespace {

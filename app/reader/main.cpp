@@ -12,6 +12,7 @@
 #include "app/reader/summary_command.h"
 #include "control/watch_limits.h"
 #include "link/baud_rates.h"
+#include "link/number_texts.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 
 void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText) {
     command.add_option("--port", line.port, Say(Message::HelpPort))->required();
-    command.add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud))
+    command
+        .add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud, {{"baud", DecimalText(kDefaultBaudRate)}}))
         ->check(CLI::IsMember(std::vector<int>(kBaudRates.begin(), kBaudRates.end())));
     command.add_option("--id", idText, Say(Message::HelpId));
     command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));

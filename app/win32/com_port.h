@@ -12,6 +12,7 @@
 #include "interfaces/serial_line.h"
 #include "interfaces/serial_port.h"
 #include "interfaces/settings_store.h"
+#include "link/baud_rates.h"
 
 // What COMn opens: what the settings map it to under Ports (tcp://HOST:PORT,
 // modbus-tcp://HOST:PORT, or another device), \\.\COMn otherwise.
@@ -48,7 +49,7 @@ private:
     std::function<void()> onLost_;
     HWND timerWindow_ = nullptr;  // message-only, carries the poll timer
     int portNumber_ = 1;
-    int baudRate_ = 9600;
+    int baudRate_ = kDefaultBaudRate;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<SerialLine> network_;  // in place of handle_ for a COM number mapped to a network line
     NetworkFraming framing_ = NetworkFraming::Rtu;

@@ -16,13 +16,6 @@ namespace {
 
 const Bytes kWrite100ToRegister4{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
 
-Bytes WithChecksum(Bytes frame) {
-    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(frame));
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));  // low byte first
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    return frame;
-}
-
 Bytes Good() { return ReadReply(PackInUse()); }
 Bytes BadChecksum() {
     Bytes reply = Good();

@@ -6,34 +6,6 @@
 
 namespace {
 
-TEST(RegisterOfText, TakesTheThreeSpellingsOfAnAddressWithinTheMap) {
-    struct Case {
-        const char* text;
-        std::optional<int> address;
-    };
-    for (const Case& c : {
-             Case{"0009H", 9},
-             Case{"9", 9},
-             Case{"0x9", 9},
-             Case{"001eh", 0x1E},
-             Case{"0X31", 0x31},
-             Case{"0", 0},
-             Case{"49", 49},
-             Case{"0031H", 49},
-             Case{"50", std::nullopt},
-             Case{"0032H", std::nullopt},
-             Case{"0x", std::nullopt},
-             Case{"H", std::nullopt},
-             Case{"-1", std::nullopt},
-             Case{"9.0", std::nullopt},
-             Case{"0x1G", std::nullopt},
-             Case{"", std::nullopt},
-             Case{"00000009H", std::nullopt},
-         }) {
-        EXPECT_EQ(RegisterOfText(c.text), c.address) << c.text;
-    }
-}
-
 TEST(WriteValueOf, ClampsToTheMapsMaximumAndZeroAndKeepsTheAddressAtLeastOne) {
     struct Case {
         int address;

@@ -66,6 +66,25 @@ TEST(BuildWriteRequest, ValueBytesAndChecksumFollowTheFrame) {
     EXPECT_EQ(frame[7], crc >> 8);
 }
 
+struct ExceptionCase {
+    const char* name;
+    Bytes frame;
+    std::uint8_t function;
+    bool refusal;
+};
+
+TEST(IsExceptionReply, IsFiveBytesWithTheRequestsFunctionAndTheTopBit) {
+    const ExceptionCase cases[] = {
+        {"read refused", WithChecksum({0x01, 0x83, 0x02}), 0x03, true},
+        {"write refused", WithChecksum({0x01, 0x86, 0x03}), 0x06, true},
+        {"another function's refusal", WithChecksum({0x01, 0x86, 0x02}), 0x03, false},
+        {"the plain function code", WithChecksum({0x01, 0x03, 0x02}), 0x03, false},
+        {"one byte too many", WithChecksum({0x01, 0x83, 0x02, 0x00}), 0x03, false},
+        {"one byte too few", {0x01, 0x83, 0x02, 0x00}, 0x03, false},
+    };
+    for (const ExceptionCase& c : cases) EXPECT_EQ(IsExceptionReply(c.frame, c.function), c.refusal) << c.name;
+}
+
 TEST(ResponseTimeout, IsASecondPlusTheWireTimeOfRequestAndReply) {
     const std::pair<int, int> cases[] = {{9600, 1118}, {115200, 1010}, {2400, 1471}, {19200, 1059}};
     for (const auto& [baud, ms] : cases) EXPECT_EQ(ResponseTimeoutMs(baud), ms) << baud << " bit/s";

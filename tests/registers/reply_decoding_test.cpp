@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/number_texts.h"
+#include "tests/support/frames.h"
 #include "tests/support/replies.h"
 
 namespace {
@@ -163,13 +164,6 @@ INSTANTIATE_TEST_SUITE_P(Decoding, RowReading, ::testing::ValuesIn(kRowQuantitie
                          [](const auto& info) { return "row" + std::to_string(info.index); });
 
 namespace {
-
-Bytes WithChecksum(Bytes frame) {
-    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(frame));
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));  // low byte first
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    return frame;
-}
 
 struct VerdictCase {
     const char* name;

@@ -1,6 +1,17 @@
 #pragma once
 // Request and reply frames that several tests send or expect, byte by byte.
+#include <cstdint>
+
 #include "link/line_types.h"
+#include "link/request_frames.h"
+
+// The frame's bytes followed by their checksum, low byte first.
+inline Bytes WithChecksum(Bytes frame) {
+    const auto crc = static_cast<std::uint32_t>(ModbusCrc16(frame));
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return frame;
+}
 
 // Read the 50 holding registers from 0000H of the meter at address 1.
 inline const Bytes kReadRequestAddress1{
