@@ -1,6 +1,7 @@
 #include "control/meter_exchange.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "control/frame_collector.h"
 #include "control/modbus_exceptions.h"
@@ -40,17 +41,12 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
         if (due && now >= lastChance) return CollectSilence(collector, Micros::max());
         const long long until = due ? std::min(CeilMs(*due), lastChance) : deadline;
         // Once the answer has begun, the rest of it takes its time on the wire:
-        // resting that long saves waking for every few bytes. Until the function
-        // code has come, the answer may be a 5-byte exception.
-        const Bytes& got = collector.bytes;
-        if (!got.empty() && collector.awaited && settings.pace == LinePace::Serial) {
-            const bool isException = got.size() >= 2 && MarksException(got[1]);
-            const size_t certain = got.size() >= 2 && !isException ? collector.awaited->length : kExceptionReplyLength;
-            if (got.size() < certain) {
-                const long long restMs =
-                    std::min<long long>(WireMs(certain - got.size(), settings.baudRate), until - now);
-                if (restMs > 0) line.Rest(static_cast<int>(restMs));
-            }
+        // resting that long saves waking for every few bytes.
+        if (settings.pace == LinePace::Serial) {
+            const long long restMs = std::min<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(AnswerRestOnWire(collector)).count(),
+                until - now);
+            if (restMs > 0) line.Rest(static_cast<int>(restMs));
         }
         chunk.clear();
         if (!line.Receive(chunk, static_cast<int>(std::max(0LL, until - line.NowMs())))) {
