@@ -14,8 +14,6 @@
 
 namespace {
 
-const Bytes kWrite100ToRegister4{0x01, 0x06, 0x00, 0x04, 0x00, 0x64, 0xC9, 0xE0};
-
 Bytes Good() { return ReadReply(PackInUse()); }
 Bytes BadChecksum() {
     Bytes reply = Good();
