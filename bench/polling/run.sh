@@ -2,19 +2,21 @@
 # Sustained polling at 115200 bit/s against the simulated meter: the whole
 # program (program_poll) and then, for comparison, a plain libmodbus master
 # (modbus_master_poll), each for SECONDS (default 30) at one read every
-# 0.05 s, each against a meter_sim of its own. The meter sends at the line's
-# pace (9.1 ms for a whole reply at 115200 bit/s), as a real one does.
-# Prints a short report, then the console reader's (bench/reader_poll/run.sh,
-# with a plain master run of its own to compare with).
+# INTERVAL seconds (default 0.05), each against a meter_sim of its own. The
+# meter sends at the line's pace (9.1 ms for a whole reply at 115200 bit/s),
+# as a real one does. A tick is kept when its read is decoded: at 0.012 s the
+# master keeps every one. Prints a short report, then the console reader's
+# (bench/reader_poll/run.sh, every 0.05 s, with a plain master run of its own
+# to compare with).
 #
-#   bench/polling/run.sh [SECONDS]
+#   bench/polling/run.sh [SECONDS [INTERVAL]]
 #
 # QAVN_BUILD names the build directory (default build); the needed targets
 # are built there first, with QAVN_JOBS parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-30}
-interval=0.05
+interval=${2:-0.05}
 build=${QAVN_BUILD:-build}
 
 source tools/simulated_meter.sh
@@ -57,10 +59,10 @@ BEGIN {
   printf "program:        %d ticks, %d decoded (%.2f %%; goal >= 99 %%: %s), %d ignored\n", ticks, decoded, share, verdict(share >= 99), ignored
   printf "                %.1f us CPU per decoded reply\n", cpu
   printf "                resident memory %d kB at the start, %d kB at the end, growth %d kB (goal < 1024 kB: %s)\n", rss0, rss1, growth, verdict(growth < 1024)
-  printf "libmodbus master: %d ticks, %d good, %.1f us CPU per good reply\n", mticks, mgood, mcpu
+  printf "libmodbus master: %d ticks, %d good (%.2f %%), %.1f us CPU per good reply\n", mticks, mgood, (mticks > 0 ? 100 * mgood / mticks : 0), mcpu
   printf "ratio:          the program spends %.1f times the CPU of the plain master per reply\n", (mcpu > 0 ? cpu / mcpu : 0)
 }'
 
 echo
-echo "The console reader, polling the same way:"
+echo "The console reader, polling every 0.05 s:"
 bench/reader_poll/run.sh "$seconds"
