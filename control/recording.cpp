@@ -1,37 +1,9 @@
 #include "control/recording.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "messages/messages.h"
 #include "link/number_texts.h"
 
 namespace {
-
-// Paths are UTF-8 text here; Windows reads a narrow file name in its own code
-// page, so the name goes to the system through a path that knows the difference.
-std::filesystem::path FileNamed(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// What the file holds already, as far as the header goes. A device or a pipe
-// (not a regular file) holds nothing to keep.
-std::string ExistingStart(const std::string& path, size_t length) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(FileNamed(path), error)) return {};
-    std::ifstream in(FileNamed(path), std::ios::binary);
-    std::string start(length, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(length));
-    start.resize(static_cast<size_t>(in.gcount()));
-    return start;
-}
-
-// One write of the whole text, then a flush: a line lands whole or fails.
-bool WriteWhole(std::ofstream& file, const std::string& text) {
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.flush();
-    return file.good();
-}
 
 void StopWithReason(Recording& recording, std::string reason) {
     recording.stopReason = std::move(reason);
@@ -41,26 +13,33 @@ void StopWithReason(Recording& recording, std::string reason) {
 // Opens `path` for the recording, with the byte order mark and `header` when
 // new or empty; "" once open, otherwise why not.
 std::string OpenFile(Recording& recording, const std::string& path, const std::string& header) {
-    const std::string existing = ExistingStart(path, NewOutputStart(header).size());
-    const OutputStart start = StartOfOutput(existing, header);
-    if (start == OutputStart::Refuse) {
-        return Say(Message::RecordingRefused, {{"path", path}});
+    // On the disk at the end: a sync a reply would hold the window up for
+    // milliseconds; the lines are with the system as soon as written, which
+    // a crash of the program does not lose.
+    OpenedOutput opened = OpenCsvOutput(*recording.files, path, Durability::AtClose, header);
+    switch (opened.opening) {
+        case OutputOpening::HoldsOther:
+            return Say(Message::RecordingRefused, {{"path", path}});
+        case OutputOpening::CannotOpen:
+            return Say(Message::RecordingCannotOpen, {{"path", path}});
+        case OutputOpening::Opened:
+            break;
     }
-    recording.file.open(FileNamed(path), std::ios::binary | std::ios::app);
-    if (!recording.file.is_open()) {
-        recording.file.clear();
-        return Say(Message::RecordingCannotOpen, {{"path", path}});
-    }
-    if (start == OutputStart::WriteHeader && !WriteWhole(recording.file, NewOutputStart(header))) {
-        recording.file.close();
-        recording.file.clear();
-        return Say(Message::RecordingCannotWrite, {{"path", path}});
-    }
+    if (opened.output->Failed()) return Say(Message::RecordingCannotWrite, {{"path", path}});
+    recording.output = std::move(opened.output);
     recording.path = path;
     return {};
 }
 
 std::string LinesText(std::int64_t lines) { return SayCount(Message::LineCountOne, Message::LineCountMany, lines); }
+
+// Why the line after `lines` was not written, with what to do.
+std::string StopReasonOf(OutputFault fault, const std::string& path, std::int64_t lines) {
+    const Message message = fault == OutputFault::Removed    ? Message::RecordingFileRemoved
+                            : fault == OutputFault::Replaced ? Message::RecordingFileReplaced
+                                                             : Message::RecordingWriteFailed;
+    return Say(message, {{"path", path}, {"lines", LinesText(lines)}});
+}
 
 }  // namespace
 
@@ -90,10 +69,11 @@ std::string SlotPath(const std::string& path, SplitBy split, const LocalTime& t)
     return path.substr(0, at) + slot + path.substr(at);
 }
 
-std::string StartRecording(Recording& recording, const std::string& path, const std::string& header, SplitBy split,
-                           const LocalTime& now) {
+std::string StartRecording(Recording& recording, OutputFiles& files, const std::string& path, const std::string& header,
+                           SplitBy split, const LocalTime& now) {
     StopRecording(recording);
     recording.stopReason.clear();
+    recording.files = &files;
     std::string reason = OpenFile(recording, SlotPath(path, split, now), header);
     if (!reason.empty()) return reason;
     recording.basePath = path;
@@ -109,29 +89,14 @@ void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply
     if (!IsRecording(recording)) return;
     const std::string slot = SlotPath(recording.basePath, recording.split, time);
     if (slot != recording.path) {
-        recording.file.close();
-        recording.file.clear();
-        recording.path.clear();
+        StopRecording(recording);
         if (std::string reason = OpenFile(recording, slot, recording.header); !reason.empty()) {
             recording.stopReason = std::move(reason);
             return;
         }
     }
-    // Writing to a file removed from its folder would succeed and keep nothing.
-    std::error_code error;
-    if (!std::filesystem::exists(FileNamed(recording.path), error)) {
-        StopWithReason(recording, Say(Message::RecordingFileRemoved,
-                                      {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
-        return;
-    }
-    const std::filesystem::path file = FileNamed(recording.path);
-    const std::uintmax_t whole = std::filesystem::file_size(file, error);
-    if (!WriteWhole(recording.file, CsvLine(time, reply))) {
-        StopWithReason(recording, Say(Message::RecordingWriteFailed,
-                                      {{"path", recording.path}, {"lines", LinesText(recording.lines)}}));
-        // Closed first, so that nothing left in the stream lands after the cut:
-        // the file ends with its last whole line.
-        if (!error) std::filesystem::resize_file(file, whole, error);
+    if (!recording.output->Append(CsvLine(time, reply))) {
+        StopWithReason(recording, StopReasonOf(recording.output->Fault().fault, recording.path, recording.lines));
         return;
     }
     recording.lines += 1;
@@ -140,8 +105,7 @@ void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply
 }
 
 void StopRecording(Recording& recording) {
-    if (recording.file.is_open()) recording.file.close();
-    recording.file.clear();
+    recording.output.reset();
     recording.path.clear();
 }
 

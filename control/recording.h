@@ -1,13 +1,15 @@
 #pragma once
 // Recording the replies shown to a CSV file, in the reader's format, so that
-// the same tools read both. One line per reply, written whole and flushed, so
-// that whatever ends the program leaves only whole lines behind. A write that
-// fails stops the recording and keeps the reason in plain words.
+// the same tools read both. One line per reply, appended whole (AppendedOutput)
+// and with the system at once, so that whatever ends the program leaves only
+// whole lines behind; on the disk when the file is closed. A write that fails
+// stops the recording and keeps the reason in plain words.
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "control/appended_output.h"
 #include "control/reading_csv.h"
 #include "control/run_summary.h"
 
@@ -30,25 +32,27 @@ struct Recording {
     std::string basePath;  // the name asked for, which a split recording's files are named after
     SplitBy split = SplitBy::None;
     std::string header;
-    std::ofstream file;
-    std::int64_t lines = 0;               // readings written since it started
-    std::optional<LocalTime> lastLineAt;  // the time of the last of them
-    std::string stopReason;               // why it stopped by itself; "" when it did not
-    RunSummer run;                        // the readings written, summed up
+    OutputFiles* files = nullptr;            // where its files are opened
+    std::unique_ptr<AppendedOutput> output;  // the open file while recording
+    std::int64_t lines = 0;                  // readings written since it started
+    std::optional<LocalTime> lastLineAt;     // the time of the last of them
+    std::string stopReason;                  // why it stopped by itself; "" when it did not
+    RunSummer run;                           // the readings written, summed up
 };
 
 bool IsRecording(const Recording& recording);
 
-// Starts recording to `path`: a new or empty file gets the byte order mark
+// Starts recording to `path`, opened in `files`: a new or empty file gets the byte order mark
 // and `header` (CsvHeader of the register map); a file that starts with the
 // same header is appended to; anything else is left alone. Returns "" once
 // recording, or why not in plain words with what to do.
 // Split, the file is the slot of `now`'s and the checks apply to it.
-std::string StartRecording(Recording& recording, const std::string& path, const std::string& header,
+std::string StartRecording(Recording& recording, OutputFiles& files, const std::string& path, const std::string& header,
                            SplitBy split = SplitBy::None, const LocalTime& now = {});
 
 // Appends the reply's line while recording; nothing otherwise. A failed write,
-// or the file gone from its folder, stops the recording with stopReason set.
+// or the file gone from its folder or replaced by another, stops the
+// recording with stopReason set; the file keeps its whole lines.
 // Split, a reply of a new slot first moves the recording to that slot's file
 // (which the same rules apply to: a file of another kind stops it).
 void RecordReply(Recording& recording, const LocalTime& time, const DecodedReply& reply);

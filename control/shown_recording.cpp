@@ -10,9 +10,9 @@ void NoteRecording(Host& host, const Recording& recording) { host.program.record
 
 }  // namespace
 
-std::string StartShownRecording(Host& host, Recording& recording, const std::string& path, SplitBy split,
-                                const LocalTime& now) {
-    std::string reason = StartRecording(recording, path, CsvHeader(host.program.registerMap), split, now);
+std::string StartShownRecording(Host& host, Recording& recording, OutputFiles& files, const std::string& path,
+                                SplitBy split, const LocalTime& now) {
+    std::string reason = StartRecording(recording, files, path, CsvHeader(host.program.registerMap), split, now);
     NoteRecording(host, recording);
     ShowLampState(host);
     return reason;

@@ -7,9 +7,9 @@
 #include "control/host.h"
 #include "control/recording.h"
 
-// Starts recording to `path` (UTF-8); "" or the reason in plain words why not.
-// Split, the file is named after `path` and the slot of `now`.
-std::string StartShownRecording(Host& host, Recording& recording, const std::string& path,
+// Starts recording to `path` (UTF-8), opened in `files`; "" or the reason in
+// plain words why not. Split, the file is named after `path` and the slot of `now`.
+std::string StartShownRecording(Host& host, Recording& recording, OutputFiles& files, const std::string& path,
                                 SplitBy split = SplitBy::None, const LocalTime& now = {});
 void StopShownRecording(Host& host, Recording& recording);
 // One line for a reply shown at `time`, when recording.

@@ -86,6 +86,7 @@ enum class Message {
     RecordingCannotOpen,
     RecordingCannotWrite,
     RecordingFileRemoved,
+    RecordingFileReplaced,
     RecordingWriteFailed,
     RecordingNote,
     RecordingActive,

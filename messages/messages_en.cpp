@@ -111,6 +111,7 @@ constexpr CatalogueEntry kEntries[] = {
     {RecordingCannotOpen, "Could not open {path} for writing. Choose a folder you may write to."},
     {RecordingCannotWrite, "Could not write to {path}: the disk may be full. Free some space or choose another disk."},
     {RecordingFileRemoved, "{path} was removed after {lines}. Start a new recording."},
+    {RecordingFileReplaced, "{path} was replaced by another file after {lines}. Start a new recording."},
     {RecordingWriteFailed,
      "writing to {path} failed after {lines}; the disk may be full. Free some space and start a new recording."},
     {RecordingNote, "Recording to {path}: {lines}."},

@@ -96,6 +96,7 @@ constexpr CatalogueEntry kEntries[] = {
     {RecordingCannotOpen, "无法打开 {path} 写入。请选择一个你可以写入的文件夹。"},
     {RecordingCannotWrite, "无法写入 {path}：磁盘可能已满。请腾出空间，或换一个磁盘。"},
     {RecordingFileRemoved, "{path} 在写了 {lines}后被删除。请重新开始记录。"},
+    {RecordingFileReplaced, "{path} 在写了 {lines}后被另一个文件替换。请重新开始记录。"},
     {RecordingWriteFailed, "写了 {lines}后写入 {path} 失败；磁盘可能已满。请腾出空间后重新开始记录。"},
     {RecordingNote, "正在记录到 {path}：{lines}。"},
     {RecordingActive, "正在记录到 {path}\n已写 {lines}"},

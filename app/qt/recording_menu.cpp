@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "app/output_files/system_output_files.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/text.h"
 #include "app/qt/trend_menu.h"
@@ -67,7 +68,7 @@ void BindRecordAction(QtWindow& window, Host& host, Recording& recording, QObjec
 }
 
 std::string RecordTo(QtWindow& window, Host& host, Recording& recording, const std::string& path, SplitBy split) {
-    std::string reason = StartShownRecording(host, recording, path, split, LocalTimeNow());
+    std::string reason = StartShownRecording(host, recording, SystemOutputFiles(), path, split, LocalTimeNow());
     ShowRecording(window, recording);
     return reason;
 }

@@ -1,62 +1,44 @@
 #include "app/reader/checked_output.h"
 
-#include "app/reader/platform.h"
+#include <cstdio>
+
+#include "app/output_files/system_output_files.h"
 #include "messages/messages.h"
 
-namespace {
+CheckedOutput::CheckedOutput() : output_(std::make_unique<AppendedOutput>(StreamOutputFile(stdout), std::string())) {}
 
-// What a regular file holds already, as far as `length` goes.
-std::string StartOfFile(const std::string& path, size_t length) {
-    std::string start;
-    if (!IsRegularFile(path)) return start;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        start.resize(length);
-        start.resize(std::fread(start.data(), 1, length, file));
-        std::fclose(file);
-    }
-    return start;
-}
+bool CheckedOutput::Write(std::string_view text) { return output_->Append(text); }
 
-}  // namespace
-
-CheckedOutput::~CheckedOutput() {
-    if (file_ != stdout) std::fclose(file_);
-}
-
-bool CheckedOutput::Write(std::string_view text) {
-    if (!problem_.empty()) return false;
-    const OutputWrite written = AppendWhole(file_, path_, text);
-    const std::string name = path_.empty() ? Say(Message::StandardOutputName) : path_;
-    switch (written.fault) {
+std::string CheckedOutput::Problem() const {
+    const OutputWrite& fault = output_->Fault();
+    const std::string name = Path().empty() ? Say(Message::StandardOutputName) : Path();
+    switch (fault.fault) {
         case OutputFault::None:
-            return true;
+            return {};
         case OutputFault::DiskFull:
-            problem_ = Say(Message::OutputDiskFull, {{"path", name}});
-            break;
+            return Say(Message::OutputDiskFull, {{"path", name}});
         case OutputFault::Removed:
-            problem_ = Say(Message::OutputRemoved, {{"path", name}});
-            break;
+        case OutputFault::Replaced:
+            return Say(Message::OutputRemoved, {{"path", name}});
         case OutputFault::Failed:
-            problem_ = Say(Message::OutputWriteFailed, {{"path", name}, {"reason", written.cause}});
-            break;
+            return Say(Message::OutputWriteFailed, {{"path", name}, {"reason", fault.cause}});
     }
-    return false;
+    return {};
 }
 
 std::unique_ptr<CheckedOutput> OpenCheckedOutput(const std::string& path, size_t length,
                                                  const std::function<OutputStart(std::string_view)>& judge,
                                                  const std::string& header, std::string& problem) {
-    const OutputStart start = judge(StartOfFile(path, length));
-    if (start == OutputStart::Refuse) {
-        problem = Say(Message::OutputHoldsOther, {{"path", path}});
-        return nullptr;
+    OpenedOutput opened = OpenAppendedOutput(SystemOutputFiles(), path, Durability::EachText, length, judge, header);
+    switch (opened.opening) {
+        case OutputOpening::HoldsOther:
+            problem = Say(Message::OutputHoldsOther, {{"path", path}});
+            return nullptr;
+        case OutputOpening::CannotOpen:
+            problem = Say(Message::OutputCannotOpen, {{"path", path}});
+            return nullptr;
+        case OutputOpening::Opened:
+            break;
     }
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) {
-        problem = Say(Message::OutputCannotOpen, {{"path", path}});
-        return nullptr;
-    }
-    auto output = std::make_unique<CheckedOutput>(file, path);
-    if (start == OutputStart::WriteHeader && !header.empty()) output->Write(NewOutputStart(header));
-    return output;
+    return std::make_unique<CheckedOutput>(std::move(opened.output));
 }

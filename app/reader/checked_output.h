@@ -1,33 +1,29 @@
 #pragma once
 // Where the watch's readings go, standard output or a file appended to: each
-// text lands whole or not at all, and a failure is said with the file and its
-// cause, so that a long run never loses readings without a word.
-#include <cstdio>
+// text lands whole or not at all (AppendedOutput), and a failure is said with
+// the file and its cause, so that a long run never loses readings without a word.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "control/appended_output.h"
 #include "control/reading_csv.h"
 
 class CheckedOutput {
 public:
     // Standard output.
-    CheckedOutput() = default;
-    CheckedOutput(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
-    ~CheckedOutput();
-    CheckedOutput(const CheckedOutput&) = delete;
-    CheckedOutput& operator=(const CheckedOutput&) = delete;
+    CheckedOutput();
+    explicit CheckedOutput(std::unique_ptr<AppendedOutput> output) : output_(std::move(output)) {}
 
     // Appends `text` whole; false, with Problem() set, when it could not.
     bool Write(std::string_view text);
-    const std::string& Problem() const { return problem_; }
-    const std::string& Path() const { return path_; }
+    // Why the last text did not go; "" while all went.
+    std::string Problem() const;
+    const std::string& Path() const { return output_->Path(); }
 
 private:
-    std::FILE* file_ = stdout;
-    std::string path_;  // "" for standard output
-    std::string problem_;
+    std::unique_ptr<AppendedOutput> output_;
 };
 
 // Opens `path` for appending, when `judge` given the start of what it holds

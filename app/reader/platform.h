@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "control/reading_csv.h"
 #include "interfaces/serial_line.h"
@@ -26,22 +25,3 @@ bool IsTerminal(std::FILE* stream);
 // are taken again from the UTF-16 command line), and the serial line library
 // has what it needs.
 void StartUp(int& argc, char**& argv);
-
-// Why an output took no more.
-enum class OutputFault {
-    None,
-    DiskFull,
-    Removed,  // the file is no longer the one its path names
-    Failed,   // any other error; the system says which
-};
-struct OutputWrite {
-    OutputFault fault = OutputFault::None;
-    std::string cause;  // Failed: the system's words for it
-};
-// Appends `text` to `file` whole, flushed and, for a regular file, on the
-// disk. A regular file is first checked to be the one still named `path`
-// ("" for a standard stream); after a failed write it is cut back to its
-// length before, so that it never ends in part of a line.
-OutputWrite AppendWhole(std::FILE* file, const std::string& path, std::string_view text);
-// True for a regular file; false for a device, a pipe or a terminal.
-bool IsRegularFile(const std::string& path);

@@ -4,9 +4,7 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
 #include <ctime>
 
@@ -107,47 +105,4 @@ void StartUp(int& /*argc*/, char**& /*argv*/) {
     static char name[] = "qavn_meter";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-}
-
-namespace {
-
-OutputWrite FaultOf(int error) {
-    if (error == ENOSPC || error == EDQUOT) return {OutputFault::DiskFull, {}};
-    return {OutputFault::Failed, std::strerror(error)};
-}
-
-// The open file is no longer reachable by its path: removed, or another in its place.
-bool NoLongerNamed(const struct stat& held, const std::string& path) {
-    struct stat named {};
-    return held.st_nlink == 0 || stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
-           named.st_dev != held.st_dev;
-}
-
-}  // namespace
-
-OutputWrite AppendWhole(std::FILE* file, const std::string& path, std::string_view text) {
-    if (std::fflush(file) != 0) return FaultOf(errno);
-    const int fd = fileno(file);
-    struct stat held {};
-    if (fstat(fd, &held) != 0) return FaultOf(errno);
-    const bool regular = S_ISREG(held.st_mode);
-    if (regular && !path.empty() && NoLongerNamed(held, path)) return {OutputFault::Removed, {}};
-    const auto cutBack = [&](int error) {
-        if (regular) (void)ftruncate(fd, held.st_size);
-        return FaultOf(error);
-    };
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;  // a stop request arrived; the line still goes out whole
-        if (n < 0) return cutBack(errno);
-        if (n == 0) return cutBack(ENOSPC);
-        done += static_cast<size_t>(n);
-    }
-    if (regular && fsync(fd) != 0) return cutBack(errno);
-    return {};
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat named {};
-    return stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode);
 }

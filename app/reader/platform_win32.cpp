@@ -4,10 +4,8 @@
 #include <shellapi.h>
 
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,56 +169,4 @@ void StartUp(int& argc, char**& argv) {
     RelayToConsole(relays[0], stdout, STD_OUTPUT_HANDLE);
     RelayToConsole(relays[1], stderr, STD_ERROR_HANDLE);
     std::atexit(EndRelays);
-}
-
-namespace {
-
-OutputWrite FaultOf(int error) {
-    if (error == ENOSPC) return {OutputFault::DiskFull, {}};
-    return {OutputFault::Failed, std::strerror(error)};
-}
-
-// The open file is no longer reachable by its path: removed, or another in its place.
-bool NoLongerNamed(HANDLE held, const std::string& path) {
-    BY_HANDLE_FILE_INFORMATION heldInfo{};
-    if (!GetFileInformationByHandle(held, &heldInfo) || heldInfo.nNumberOfLinks == 0) return true;
-    const HANDLE named = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return true;
-    BY_HANDLE_FILE_INFORMATION namedInfo{};
-    const bool same = GetFileInformationByHandle(named, &namedInfo) &&
-                      namedInfo.dwVolumeSerialNumber == heldInfo.dwVolumeSerialNumber &&
-                      namedInfo.nFileIndexHigh == heldInfo.nFileIndexHigh &&
-                      namedInfo.nFileIndexLow == heldInfo.nFileIndexLow;
-    CloseHandle(named);
-    return !same;
-}
-
-}  // namespace
-
-OutputWrite AppendWhole(std::FILE* file, const std::string& path, std::string_view text) {
-    if (std::fflush(file) != 0) return FaultOf(errno);
-    const int fd = _fileno(file);
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
-    if (regular && !path.empty() && NoLongerNamed(handle, path)) return {OutputFault::Removed, {}};
-    const long long before = regular ? _filelengthi64(fd) : 0;
-    const auto cutBack = [&](int error) {
-        if (regular) (void)_chsize_s(fd, before);
-        return FaultOf(error);
-    };
-    for (size_t done = 0; done < text.size();) {
-        const int n = _write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
-        if (n < 0) return cutBack(errno);
-        if (n == 0) return cutBack(ENOSPC);
-        done += static_cast<size_t>(n);
-    }
-    if (regular && _commit(fd) != 0) return cutBack(errno);
-    return {};
-}
-
-bool IsRegularFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }

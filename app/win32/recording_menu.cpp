@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/output_files/system_output_files.h"
 #include "app/win32/local_clock.h"
 #include "app/win32/save_dialog.h"
 #include "app/win32/trend_window.h"
@@ -30,8 +31,8 @@ void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& reco
 }
 
 std::string RecordTo(Host& host, TrendWindow& trend, Recording& recording, const std::string& path, SplitBy split) {
-    std::string reason =
-        StartShownRecording(host, recording, path, split, LocalTimeOf(std::chrono::system_clock::now()));
+    std::string reason = StartShownRecording(host, recording, SystemOutputFiles(), path, split,
+                                             LocalTimeOf(std::chrono::system_clock::now()));
     ShowRecording(trend, recording);
     return reason;
 }

@@ -1,9 +1,11 @@
 // The in-memory fakes keep the contracts of the real implementations.
 #include <algorithm>
 
+#include "tests/contracts/output_files_contract.h"
 #include "tests/contracts/serial_port_contract.h"
 #include "tests/contracts/settings_store_contract.h"
 #include "tests/contracts/window_contract.h"
+#include "tests/fakes/fake_output_files.h"
 #include "tests/fakes/fake_serial_port.h"
 #include "tests/fakes/fake_settings_store.h"
 #include "tests/fakes/fake_window.h"
@@ -52,8 +54,26 @@ struct FakeSettingsStoreRig {
     FakeSettingsStore store_;
 };
 
+struct FakeOutputFilesRig {
+    FakeOutputFilesRig() { files_.AddFolder(Folder()); }
+    OutputFiles& files() { return files_; }
+    std::string Path(const char* name) { return Folder() + "/" + name; }
+    static std::string Folder() { return "/records"; }
+    std::optional<std::string> Text(const std::string& path) { return files_.Text(path); }
+    bool Remove(const std::string& path) {
+        files_.Remove(path);
+        return true;
+    }
+    bool Replace(const std::string& path, const std::string& text) {
+        files_.Put(path, text);
+        return true;
+    }
+    FakeOutputFiles files_;
+};
+
 }  // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, WindowContract, FakeWindowRig);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, SerialPortContract, FakeSerialPortRig);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, SettingsStoreContract, FakeSettingsStoreRig);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, OutputFilesContract, FakeOutputFilesRig);

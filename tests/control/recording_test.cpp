@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/output_files/system_output_files.h"
 #include "registers/register_map.h"
+#include "tests/fakes/fake_output_files.h"
 #include "tests/support/decoded_replies.h"
 
 namespace {
@@ -51,7 +54,7 @@ protected:
 
 TEST_F(RecordingTest, ANewFileGetsTheHeaderThenOneFlushedLinePerReply) {
     const std::string path = Path("run.csv");
-    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), path, header_), "");
     EXPECT_TRUE(IsRecording(recording_));
     EXPECT_EQ(FileText(path), kBom + header_) << "the header is on disk before the first reply";
 
@@ -97,7 +100,7 @@ TEST_F(RecordingTest, AnExistingFileIsAppendedToOnlyWhenItHoldsTheSameHeader) {
         SCOPED_TRACE(c.name);
         const std::string path = Path("existing.csv");
         WriteFile(path, c.existing);
-        const std::string reason = StartRecording(recording_, path, header_);
+        const std::string reason = StartRecording(recording_, SystemOutputFiles(), path, header_);
         EXPECT_EQ(FileText(path), c.startAfter);
         if (c.refused) {
             EXPECT_FALSE(IsRecording(recording_));
@@ -114,10 +117,10 @@ TEST_F(RecordingTest, AnExistingFileIsAppendedToOnlyWhenItHoldsTheSameHeader) {
 
 TEST_F(RecordingTest, AStoppedRecordingStartedAgainOnTheSameFileGoesOnFromItsLastLine) {
     const std::string path = Path("run.csv");
-    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), path, header_), "");
     RecordReply(recording_, at1_, first_);
     StopRecording(recording_);
-    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), path, header_), "");
     EXPECT_EQ(recording_.lines, 0) << "the count is of this recording";
     RecordReply(recording_, at2_, second_);
     EXPECT_EQ(FileText(path), kBom + header_ + CsvLine(at1_, first_) + CsvLine(at2_, second_));
@@ -127,7 +130,7 @@ TEST_F(RecordingTest, AFileRemovedWhileRecordingStopsItWithTheReason) {
     const fs::path inner = folder_ / "gone";
     fs::create_directories(inner);
     const std::string path = (inner / "run.csv").string();
-    ASSERT_EQ(StartRecording(recording_, path, header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), path, header_), "");
     RecordReply(recording_, at1_, first_);
     std::error_code ignored;
     fs::remove_all(inner, ignored);
@@ -143,34 +146,99 @@ TEST_F(RecordingTest, AFileRemovedWhileRecordingStopsItWithTheReason) {
     EXPECT_FALSE(fs::exists(inner)) << "the next reply must not bring the file back";
 
     // A new recording clears the old reason.
-    ASSERT_EQ(StartRecording(recording_, Path("next.csv"), header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), Path("next.csv"), header_), "");
     EXPECT_EQ(recording_.stopReason, "");
+}
+
+TEST_F(RecordingTest, AFileReplacedWhileRecordingStopsItAndTheNewFileIsLeftAlone) {
+    const std::string path = Path("run.csv");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), path, header_), "");
+    RecordReply(recording_, at1_, first_);
+    WriteFile(Path("notes.csv"), "notes\r\n");
+    std::error_code error;
+    fs::rename(Path("notes.csv"), path, error);
+    if (error) GTEST_SKIP() << "this system replaces no open file (Windows)";
+
+    RecordReply(recording_, at2_, second_);
+    EXPECT_FALSE(IsRecording(recording_));
+    EXPECT_NE(recording_.stopReason.find(path + " was replaced by another file after 1 line"), std::string::npos)
+        << recording_.stopReason;
+    EXPECT_EQ(FileText(path), "notes\r\n");
+}
+
+// A disk that fills up: the lines that fitted stay, whole, and the line that
+// did not is said with what to do.
+TEST(RecordingFaults, AFullDiskStopsTheRecordingAndTheFileKeepsItsWholeLines) {
+    const std::string header = CsvHeader(BuiltInRegisterMap());
+    const LocalTime at{2026, 12, 13, 22, 14, 50, 123, 60};
+    const std::string line = CsvLine(at, DecodeWithBuiltInMap(PackDischarging(0)));
+    const std::string start = NewOutputStart(header);
+    FakeOutputFiles files;
+    Recording recording;
+
+    files.SetRoom(start.size() - 1);
+    EXPECT_EQ(StartRecording(recording, files, "run.csv", header),
+              "Could not write to run.csv: the disk may be full. Free some space or choose another disk.");
+    EXPECT_FALSE(IsRecording(recording));
+    EXPECT_EQ(files.Text("run.csv"), "") << "not even part of the header";
+
+    files.SetRoom(start.size() + line.size() + line.size() / 2);
+    ASSERT_EQ(StartRecording(recording, files, "run.csv", header), "");
+    RecordReply(recording, at, DecodeWithBuiltInMap(PackDischarging(0)));
+    RecordReply(recording, at, DecodeWithBuiltInMap(PackDischarging(0)));
+    EXPECT_FALSE(IsRecording(recording));
+    EXPECT_EQ(recording.lines, 1);
+    EXPECT_EQ(
+        recording.stopReason,
+        "writing to run.csv failed after 1 line; the disk may be full. Free some space and start a new recording.");
+    EXPECT_EQ(files.Text("run.csv"), start + line);
+}
+
+TEST(RecordingFaults, AFileRemovedOrReplacedOrFailingIsSaidInItsOwnWords) {
+    const std::string header = CsvHeader(BuiltInRegisterMap());
+    const LocalTime at{2026, 12, 13, 22, 14, 50, 123, 60};
+    const DecodedReply reply = DecodeWithBuiltInMap(PackDischarging(0));
+    struct Case {
+        const char* name;
+        std::function<void(FakeOutputFiles&)> fault;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"removed", [](FakeOutputFiles& files) { files.Remove("run.csv"); },
+         "run.csv was removed after 1 line. Start a new recording."},
+        {"replaced", [](FakeOutputFiles& files) { files.Put("run.csv", "notes\r\n"); },
+         "run.csv was replaced by another file after 1 line. Start a new recording."},
+        {"failing", [](FakeOutputFiles& files) { files.FailWith("Input/output error"); },
+         "writing to run.csv failed after 1 line; the disk may be full. Free some space and start a new recording."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOutputFiles files;
+        Recording recording;
+        ASSERT_EQ(StartRecording(recording, files, "run.csv", header), "");
+        RecordReply(recording, at, reply);
+        c.fault(files);
+        RecordReply(recording, at, reply);
+        EXPECT_FALSE(IsRecording(recording));
+        EXPECT_EQ(recording.stopReason, c.reason);
+        EXPECT_EQ(RecordingNote(recording), "");
+    }
 }
 
 TEST_F(RecordingTest, AWriteThatFailsStopsItWithTheReason) {
     // /dev/full takes the open and fails every write, as a full disk does.
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     Recording recording;
-    const std::string reason = StartRecording(recording, "/dev/full", header_);
+    const std::string reason = StartRecording(recording, SystemOutputFiles(), "/dev/full", header_);
     EXPECT_FALSE(IsRecording(recording));
     EXPECT_NE(reason.find("Could not write to /dev/full: the disk may be full"), std::string::npos) << reason;
-
-    // Failing after the header: the stream is made to fail as a full disk makes it.
-    const std::string path = Path("run.csv");
-    ASSERT_EQ(StartRecording(recording, path, header_), "");
-    recording.file.setstate(std::ios::badbit);
-    RecordReply(recording, at1_, first_);
-    EXPECT_FALSE(IsRecording(recording));
-    EXPECT_NE(recording.stopReason.find("writing to " + path + " failed after 0 lines"), std::string::npos)
-        << recording.stopReason;
-    EXPECT_EQ(FileText(path), kBom + header_);
 }
 
 // The path comes as UTF-8 from either front-end; Windows must get the same name.
 TEST_F(RecordingTest, AFileNamedInChineseIsWrittenUnderThatName) {
     const fs::path file = folder_ / u8"放电 记录.csv";
     const std::u8string utf8 = file.u8string();
-    ASSERT_EQ(StartRecording(recording_, std::string(utf8.begin(), utf8.end()), header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), std::string(utf8.begin(), utf8.end()), header_), "");
     RecordReply(recording_, at1_, first_);
     EXPECT_EQ(recording_.lines, 1);
     StopRecording(recording_);
@@ -178,7 +246,7 @@ TEST_F(RecordingTest, AFileNamedInChineseIsWrittenUnderThatName) {
 }
 
 TEST_F(RecordingTest, AFileThatCannotBeOpenedIsSaidWithWhatToDo) {
-    const std::string reason = StartRecording(recording_, folder_.string(), header_);  // a folder
+    const std::string reason = StartRecording(recording_, SystemOutputFiles(), folder_.string(), header_);  // a folder
     EXPECT_FALSE(IsRecording(recording_));
     EXPECT_NE(reason.find("Could not open " + folder_.string()), std::string::npos) << reason;
     EXPECT_NE(reason.find("Choose a folder you may write to"), std::string::npos) << reason;
@@ -188,7 +256,7 @@ TEST_F(RecordingTest, SplitByHourSwitchesFilesAtTheHourEachWithItsHeaderNoReadin
     const LocalTime before{2026, 12, 13, 22, 59, 59, 900, 60};
     const LocalTime onTheHour{2026, 12, 13, 23, 0, 0, 0, 60};
     const LocalTime after{2026, 12, 13, 23, 0, 1, 100, 60};
-    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_, SplitBy::Hour, before), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), Path("run.csv"), header_, SplitBy::Hour, before), "");
     EXPECT_EQ(recording_.path, Path("run_20261213_22.csv"));
     RecordReply(recording_, before, first_);
     RecordReply(recording_, onTheHour, second_);
@@ -205,7 +273,7 @@ TEST_F(RecordingTest, SplitByHourSwitchesFilesAtTheHourEachWithItsHeaderNoReadin
 
 TEST_F(RecordingTest, ASlotFileOfAnotherKindStopsTheSplitRecordingWithTheReason) {
     WriteFile(Path("run_20261214.csv"), "notes\r\n");
-    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_, SplitBy::Day, at1_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), Path("run.csv"), header_, SplitBy::Day, at1_), "");
     RecordReply(recording_, at1_, first_);
     RecordReply(recording_, {2026, 12, 14, 0, 0, 0, 5, 60}, second_);
     EXPECT_FALSE(IsRecording(recording_));
@@ -233,7 +301,7 @@ TEST(SlotPath, PutsTheDateOrTheHourBeforeTheFilesOwnExtension) {
 }
 
 TEST_F(RecordingTest, SumsUpTheRunRecordedSoFarInOneLine) {
-    ASSERT_EQ(StartRecording(recording_, Path("run.csv"), header_), "");
+    ASSERT_EQ(StartRecording(recording_, SystemOutputFiles(), Path("run.csv"), header_), "");
     EXPECT_EQ(RecordingSummaryLine(recording_), "");
     RecordReply(recording_, at1_, first_);
     RecordReply(recording_, at2_, second_);
