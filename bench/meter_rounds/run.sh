@@ -4,12 +4,11 @@
 # 1. Rounds of three meters on the paced simulated line at 115200 bit/s, back
 #    to back, against what the wire allows: each reading is a request of 8
 #    bytes and a reply of 105, 113 bytes of 10 bits, 9.8 ms. The simulated
-#    meter, as a real one, takes a request as ended after 3.5 characters of
-#    silence (1.75 ms above 19200 bit/s), and it gets the request at once (a
-#    pseudo-terminal has no pace), so its own floor is 1.75 + 9.1 ms of reply
-#    = 10.9 ms a reading, 90 % of the wire's. Run twice: the readings to a
-#    file, which the reader puts on the disk (fsync) before the next request,
-#    then to a pipe.
+#    meter answers a whole, checked request at once, and it gets the request
+#    at once (a pseudo-terminal has no pace), so its own floor is the 9.1 ms
+#    of the reply; the reader adds the frame gap after each answer (0.3 ms)
+#    and its turn-round. Run twice: the readings to a file, which the reader
+#    puts on the disk (fsync) before the next request, then to a pipe.
 # 2. Meters on the loopback over Modbus TCP, as fast as they answer: the
 #    reader's readings per second and CPU per reading against a bare libmodbus
 #    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
