@@ -76,9 +76,6 @@ void QtSerialLine::Discard() {
 }
 
 // The system keeps what arrives meanwhile; Qt reads it at the next Receive.
-void QtSerialLine::Rest(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void QtSerialLine::Rest(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
 
-long long QtSerialLine::NowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+std::chrono::microseconds QtSerialLine::Now() const { return SteadyClockNow(); }

@@ -24,11 +24,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 build=${QAVN_BUILD:-build}
-# QAVN_READER names another build of the reader to measure, for an A/B of two builds.
+# QAVN_READER and QAVN_METER_SIM name another build of the reader and of the
+# simulated meter to measure, for an A/B of two builds.
 reader=${QAVN_READER:-$build/app/reader/qavn_meter}
 
 source tools/simulated_meter.sh
 build_targets meter_sim modbus_master_poll qavn_meter
+meter_sim=${QAVN_METER_SIM:-$meter_sim}
 
 work=$(mktemp -d)
 meter_pid=""
