@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <sys/prctl.h>
 #include <thread>
 
 #include "messages/messages.h"
@@ -36,6 +37,9 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
 }  // namespace
 
 QtSerialLine::QtSerialLine(const std::string& device, int baudRate) {
+    // A rest is as short as a frame gap, 0.3 ms at 115200 bit/s: the system's
+    // default 50 us of leeway on every wake-up would add a sixth to it.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
         problem_ = OpenFailure(port_, device);
