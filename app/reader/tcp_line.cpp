@@ -173,6 +173,10 @@ private:
             const auto n = recv(socket_, buffer, sizeof buffer, 0);
             if (n > 0) {
                 raw.insert(raw.end(), buffer, buffer + n);
+                // Less than asked for is all there was: asking again only to
+                // hear so costs a system call a reading. A close that follows
+                // is seen at the next call.
+                if (static_cast<size_t>(n) < sizeof buffer) break;
             } else if (n < 0 && Interrupted()) {
                 continue;
             } else if (n < 0 && WouldBlock()) {
