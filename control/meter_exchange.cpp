@@ -29,8 +29,8 @@ int ReceiveTimeoutMs(Micros until, Micros now) {
 // all within the timeout is no frame; once bytes have come, the line's
 // silence ends the wait (see FrameCollector), at the latest a byte timeout
 // past the response timeout.
-std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt,
-                                           Micros timeout, const ExchangeSettings& settings, bool& lost) {
+std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt, Micros timeout,
+                                           const ExchangeSettings& settings, bool& lost) {
     const Micros deadline = sentAt + timeout;
     const Micros lastChance = deadline + kByteTimeout;
     Bytes chunk;
