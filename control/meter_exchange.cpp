@@ -20,40 +20,39 @@ constexpr int kNetworkTimeoutMs = 1000;
 
 enum class TryResult { Good, Damaged, Exception };
 
-Micros MicrosOfMs(long long ms) { return Micros(ms * 1000); }
-
-long long CeilMs(Micros t) { return (t.count() + 999) / 1000; }
+// Receive waits in whole milliseconds: at least until `until`.
+int ReceiveTimeoutMs(Micros until, Micros now) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Micros{0})).count());
+}
 
 // Collects the answer to the request that went out at sentAtMs. Nothing at
 // all within the timeout is no frame; once bytes have come, the line's
 // silence ends the wait (see FrameCollector), at the latest a byte timeout
 // past the response timeout.
-std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, long long sentAtMs,
-                                           int timeoutMs, const ExchangeSettings& settings, bool& lost) {
-    const long long deadline = sentAtMs + timeoutMs;
-    const long long lastChance = deadline + CeilMs(kByteTimeout);
+std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt, Micros timeout,
+                                           const ExchangeSettings& settings, bool& lost) {
+    const Micros deadline = sentAt + timeout;
+    const Micros lastChance = deadline + kByteTimeout;
     Bytes chunk;
     for (;;) {
-        const long long now = line.NowMs();
+        const Micros now = line.Now();
         const std::optional<Micros> due = SilenceDue(collector);
         if (!due && now >= deadline) return std::nullopt;
         // A line that never pauses still ends the wait.
         if (due && now >= lastChance) return CollectSilence(collector, Micros::max());
-        const long long until = due ? std::min(CeilMs(*due), lastChance) : deadline;
+        const Micros until = due ? std::min(*due, lastChance) : deadline;
         // Once the answer has begun, the rest of it takes its time on the wire:
         // resting that long saves waking for every few bytes.
         if (settings.pace == LinePace::Serial) {
-            const long long restMs = std::min<long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(AnswerRestOnWire(collector)).count(),
-                until - now);
-            if (restMs > 0) line.Rest(static_cast<int>(restMs));
+            const Micros rest = std::min(AnswerRestOnWire(collector), until - now);
+            if (rest > Micros{0}) line.Rest(rest);
         }
         chunk.clear();
-        if (!line.Receive(chunk, static_cast<int>(std::max(0LL, until - line.NowMs())))) {
+        if (!line.Receive(chunk, ReceiveTimeoutMs(until, line.Now()))) {
             lost = true;
             return std::nullopt;
         }
-        const Micros at = MicrosOfMs(line.NowMs());
+        const Micros at = line.Now();
         // Silence counts only once the line has nothing more to hand over.
         if (chunk.empty()) {
             if (std::optional<CollectedFrame> frame = CollectSilence(collector, at)) return frame;
@@ -69,8 +68,8 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
 // take the reply's end and the request for one frame and ignore it.
 void RestOutFrameGap(SerialLine& line, const FrameCollector& collector, LinePace pace) {
     if (pace != LinePace::Serial || !collector.lastByteAt) return;
-    const long long left = CeilMs(*collector.lastByteAt + FrameGap(collector)) - line.NowMs();
-    if (left > 0) line.Rest(static_cast<int>(left));
+    const Micros left = *collector.lastByteAt + FrameGap(collector) - line.Now();
+    if (left > Micros{0}) line.Rest(left);
 }
 
 TryResult JudgeRead(const Bytes& frame, int slaveAddress) {
@@ -99,6 +98,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
                          Judge judge) {
     ExchangeOutcome outcome;
     const int timeoutMs = settings.pace == LinePace::Network ? kNetworkTimeoutMs : ResponseTimeoutMs(settings.baudRate);
+    const Micros timeout = std::chrono::milliseconds(timeoutMs);
     FrameCollector collector;
     SetLineRate(collector, settings.baudRate);
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
@@ -106,10 +106,10 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
         line.Discard();  // late bytes of an earlier try would be taken for this answer
         bool lost = false;
         std::optional<CollectedFrame> frame;
-        const long long sentAt = line.NowMs();
-        AwaitAnswer(collector, request, MicrosOfMs(sentAt));
+        const Micros sentAt = line.Now();
+        AwaitAnswer(collector, request, sentAt);
         if (line.Send(request))
-            frame = ReceiveFrame(line, collector, sentAt, timeoutMs, settings, lost);
+            frame = ReceiveFrame(line, collector, sentAt, timeout, settings, lost);
         else
             lost = true;
         if (lost) {

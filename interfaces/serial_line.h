@@ -13,10 +13,12 @@
 //   `into`; it may return early with nothing. False when the device has gone
 //   away.
 // - Discard drops every byte received and not yet handed out.
-// - Rest waits `milliseconds` without handing out anything; bytes that arrive
-//   meanwhile are kept for the next Receive.
-// - NowMs is a steady clock in milliseconds that Receive's waiting and Rest
+// - Rest waits `duration`, to the microsecond as far as the system can,
+//   without handing out anything; bytes that arrive meanwhile are kept for
+//   the next Receive. (A frame gap at 115200 bit/s is 0.3 ms.)
+// - Now is a steady clock in microseconds that Receive's waiting and Rest
 //   advance.
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,6 +29,11 @@ public:
     virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
     virtual bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) = 0;
     virtual void Discard() = 0;
-    virtual void Rest(int milliseconds) = 0;
-    virtual long long NowMs() const = 0;
+    virtual void Rest(std::chrono::microseconds duration) = 0;
+    virtual std::chrono::microseconds Now() const = 0;
 };
+
+// The system's steady clock, which the real lines give as Now.
+inline std::chrono::microseconds SteadyClockNow() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}

@@ -64,20 +64,24 @@ bool ComLine::Send(std::span<const std::uint8_t> bytes) {
 }
 
 bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
-    const long long deadline = NowMs() + timeoutMs;
+    const std::chrono::microseconds deadline = Now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         std::array<std::uint8_t, 512> buffer;
         DWORD received = 0;
         if (!ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) return false;
         into.insert(into.end(), buffer.begin(), buffer.begin() + received);
-        if (received > 0 || NowMs() >= deadline) return true;
+        if (received > 0 || Now() >= deadline) return true;
         Sleep(kPollMs);
     }
 }
 
 void ComLine::Discard() { PurgeComm(handle_, PURGE_RXCLEAR); }
 
-// The driver keeps what arrives meanwhile.
-void ComLine::Rest(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+// The driver keeps what arrives meanwhile. Sleep counts whole milliseconds:
+// a shorter rest is rounded up, never skipped.
+void ComLine::Rest(std::chrono::microseconds duration) {
+    Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
+}
 
-long long ComLine::NowMs() const { return static_cast<long long>(GetTickCount64()); }
+// The tick count moves in steps of 10-16 ms: too coarse for a frame gap.
+std::chrono::microseconds ComLine::Now() const { return SteadyClockNow(); }

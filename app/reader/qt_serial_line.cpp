@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <sys/prctl.h>
 #include <thread>
 
 #include "messages/messages.h"
@@ -36,6 +37,9 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
 }  // namespace
 
 QtSerialLine::QtSerialLine(const std::string& device, int baudRate) {
+    // A rest is as short as a frame gap, 0.3 ms at 115200 bit/s: the system's
+    // default 50 us of leeway on every wake-up would add a sixth to it.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
         problem_ = OpenFailure(port_, device);
@@ -76,9 +80,6 @@ void QtSerialLine::Discard() {
 }
 
 // The system keeps what arrives meanwhile; Qt reads it at the next Receive.
-void QtSerialLine::Rest(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void QtSerialLine::Rest(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
 
-long long QtSerialLine::NowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+std::chrono::microseconds QtSerialLine::Now() const { return SteadyClockNow(); }

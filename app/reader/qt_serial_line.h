@@ -16,8 +16,8 @@ public:
     bool Send(std::span<const std::uint8_t> bytes) override;
     bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
     void Discard() override;
-    void Rest(int milliseconds) override;
-    long long NowMs() const override;
+    void Rest(std::chrono::microseconds duration) override;
+    std::chrono::microseconds Now() const override;
 
 private:
     bool Lost() const;

@@ -80,11 +80,6 @@ bool WaitFor(Socket s, bool writing, int timeoutMs) {
     return ready > 0;
 }
 
-long long SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Connects to one of the host's addresses; the reason of the last failure otherwise.
 Socket ConnectTo(const addrinfo* candidates, std::string& reason) {
     for (const addrinfo* a = candidates; a != nullptr; a = a->ai_next) {
@@ -163,9 +158,9 @@ public:
         unframed_.clear();
     }
 
-    void Rest(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    void Rest(std::chrono::microseconds duration) override { std::this_thread::sleep_for(duration); }
 
-    long long NowMs() const override { return SteadyMs(); }
+    std::chrono::microseconds Now() const override { return SteadyClockNow(); }
 
 private:
     // Hands out what has arrived, without waiting; false when the
@@ -178,6 +173,10 @@ private:
             const auto n = recv(socket_, buffer, sizeof buffer, 0);
             if (n > 0) {
                 raw.insert(raw.end(), buffer, buffer + n);
+                // Less than asked for is all there was: asking again only to
+                // hear so costs a system call a reading. A close that follows
+                // is seen at the next call.
+                if (static_cast<size_t>(n) < sizeof buffer) break;
             } else if (n < 0 && Interrupted()) {
                 continue;
             } else if (n < 0 && WouldBlock()) {

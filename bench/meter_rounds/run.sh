@@ -4,12 +4,11 @@
 # 1. Rounds of three meters on the paced simulated line at 115200 bit/s, back
 #    to back, against what the wire allows: each reading is a request of 8
 #    bytes and a reply of 105, 113 bytes of 10 bits, 9.8 ms. The simulated
-#    meter, as a real one, takes a request as ended after 3.5 characters of
-#    silence (1.75 ms above 19200 bit/s), and it gets the request at once (a
-#    pseudo-terminal has no pace), so its own floor is 1.75 + 9.1 ms of reply
-#    = 10.9 ms a reading, 90 % of the wire's. Run twice: the readings to a
-#    file, which the reader puts on the disk (fsync) before the next request,
-#    then to a pipe.
+#    meter answers a whole, checked request at once, and it gets the request
+#    at once (a pseudo-terminal has no pace), so its own floor is the 9.1 ms
+#    of the reply; the reader adds the frame gap after each answer (0.3 ms)
+#    and its turn-round. Run twice: the readings to a file, which the reader
+#    puts on the disk (fsync) before the next request, then to a pipe.
 # 2. Meters on the loopback over Modbus TCP, as fast as they answer: the
 #    reader's readings per second and CPU per reading against a bare libmodbus
 #    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
@@ -19,17 +18,39 @@
 #
 #   bench/meter_rounds/run.sh [SECONDS]     (default 10 per run)
 #
+# Measured on the 2-core machine, three A/B pairs of 10-s runs interleaved
+# with the build before (QAVN_READER and QAVN_METER_SIM), load 2-4:
+# - rounds to a pipe 89.2, 93.9 and 95.3 % of the wire (10.29-11.00 ms a
+#   reading) against 74.7-78.9 % (12.44-13.12 ms) before: the meter answers a
+#   whole request at once instead of after 1.75 ms, and the reader rests the
+#   frame gap to the microsecond, no longer a whole millisecond; a pseudo-
+#   terminal does not pace the request, so over 100 % is possible. To a file
+#   72-80 % against 61-77 %: each reading's fsync, 1-10 ms on this disk.
+#   Under strace, between the reply's last byte and the next request: the gap
+#   (0.30 ms asked, 0.38-0.44 taken), 75 us of decoding and JSON, the write.
+# - TCP, reader/libmodbus CPU a reading 0.73-1.86x against 0.87-1.59x before:
+#   no difference the noise lets through (the same build took 24-56 us a
+#   reading from one run to the next, libmodbus 28-42 us). perf: half of the
+#   reader's CPU is the system's task switches on its send (waking the meter)
+#   and on its write of 9 kB of JSON (waking the reader of the pipe), a fifth
+#   the JSON. jsonl is kept: it is what a watch to a pipe writes, and CSV of
+#   several meters goes to files put on the disk one reading at a time. The
+#   reader now makes 6 system calls a reading, its output's write among them
+#   (7 before), libmodbus 8.
+#
 # QAVN_BUILD names the build directory (default build); the needed targets
 # are built there first, with QAVN_JOBS parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 build=${QAVN_BUILD:-build}
-# QAVN_READER names another build of the reader to measure, for an A/B of two builds.
+# QAVN_READER and QAVN_METER_SIM name another build of the reader and of the
+# simulated meter to measure, for an A/B of two builds.
 reader=${QAVN_READER:-$build/app/reader/qavn_meter}
 
 source tools/simulated_meter.sh
 build_targets meter_sim modbus_master_poll qavn_meter
+meter_sim=${QAVN_METER_SIM:-$meter_sim}
 
 work=$(mktemp -d)
 meter_pid=""
@@ -55,11 +76,14 @@ cpu_of() {
     printf "%.3f", total }'
 }
 
-# A pipe at $work/pipe whose lines are counted into $work/count; sets counter.
+# Counts the readings of jsonl lines: each meter's summary at the end is none.
+count_readings() { grep -c '"registers"' || true; }
+
+# A pipe at $work/pipe whose readings are counted into $work/count; sets counter.
 open_counted_pipe() {
   rm -f "$work/pipe"
   mkfifo "$work/pipe"
-  wc -l <"$work/pipe" >"$work/count" &
+  count_readings <"$work/pipe" >"$work/count" &
   counter=$!
 }
 
@@ -76,7 +100,7 @@ rounds=("$reader" watch --port "$work/rounds" --baud 115200 --id 1-3 --interval 
   --format jsonl)
 start_meter rounds "$work" --baud 115200 --slaves 1,2,3
 "${rounds[@]}" >"$work/rounds.jsonl" 2>"$work/reader_rounds.log"
-wire_share "$(wc -l <"$work/rounds.jsonl")" "a file"
+wire_share "$(count_readings <"$work/rounds.jsonl")" "a file"
 open_counted_pipe
 "${rounds[@]}" >"$work/pipe" 2>"$work/reader_rounds_pipe.log"
 wait "$counter"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "tests/support/replies.h"
 
 namespace {
+
+using Us = std::chrono::microseconds;
 
 Bytes Good() { return ReadReply(PackInUse()); }
 Bytes BadChecksum() {
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadRegisters, WaitsTheResponseTimeoutForEachUnansweredTry) {
     FakeSerialLine line;
     ReadRegisters(line, ExchangeSettings{1, 9600, 2});
-    EXPECT_EQ(line.now, 3LL * ResponseTimeoutMs(9600));
+    EXPECT_EQ(line.now, std::chrono::milliseconds(3LL * ResponseTimeoutMs(9600)));
 }
 
 TEST(ReadRegisters, FramesAReplyThatArrivesAFewBytesAtATime) {
@@ -110,14 +113,14 @@ TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
         const char* what;
         Bytes answer;
         int chunk;
-        std::vector<int> rests;
+        std::vector<Us> rests;
     } cases[] = {
-        // 98 of 105 bytes to come: 102 ms at 9600 bit/s, and they have all come;
-        // then the frame gap, 3.6 ms.
-        {"a reply, 7 bytes first", Good(), 7, {102, 4}},
-        // After one byte, four more may end it (an exception): 4 ms; then 99 bytes, 103 ms.
-        {"a reply, 1 byte first", Good(), 1, {4, 103, 4}},
-        {"an exception, 1 byte first", ReadException(), 1, {4, 4}},
+        // 98 of 105 bytes to come, a character 1041 us at 9600 bit/s: 102 ms,
+        // and they have all come; then the frame gap, 3.5 characters.
+        {"a reply, 7 bytes first", Good(), 7, {Us(98 * 1041), Us(3643)}},
+        // After one byte, four more may end it (an exception): 4.2 ms; then 99 bytes, 103 ms.
+        {"a reply, 1 byte first", Good(), 1, {Us(4 * 1041), Us(99 * 1041), Us(3643)}},
+        {"an exception, 1 byte first", ReadException(), 1, {Us(4 * 1041), Us(3643)}},
     };
     for (const auto& c : cases) {
         FakeSerialLine line;
@@ -137,14 +140,15 @@ TEST(ReadRegisters, LeavesTheLineQuietForTheFrameGapAfterEachAnswer) {
         const char* what;
         std::vector<Bytes> answers;
         ExchangeSettings settings;
-        std::vector<int> rests;
+        std::vector<Us> rests;
     } cases[] = {
-        {"9600 bit/s: 3.6 ms", {Good()}, {1, 9600, 0}, {4}},
-        {"115200 bit/s: 0.3 ms, a whole tick", {Good()}, {1, 115200, 0}, {1}},
+        {"9600 bit/s: 3.6 ms", {Good()}, {1, 9600, 0}, {Us(3643)}},
+        // Rounded up to a millisecond, it would cost a tenth of the reply's 9.1 ms.
+        {"115200 bit/s: 0.3 ms, not a whole millisecond", {Good()}, {1, 115200, 0}, {Us(301)}},
         // A damaged answer is known for one by the gap's silence itself.
-        {"a damaged answer, then a good one", {BadChecksum(), Good()}, {1, 9600, 1}, {4}},
-        {"a reply from another meter, then ours", {Foreign(), Good()}, {1, 9600, 1}, {4, 4}},
-        {"an exception is an answer too", {ReadException()}, {1, 9600, 0}, {4}},
+        {"a damaged answer, then a good one", {BadChecksum(), Good()}, {1, 9600, 1}, {Us(3643)}},
+        {"a reply from another meter, then ours", {Foreign(), Good()}, {1, 9600, 1}, {Us(3643), Us(3643)}},
+        {"an exception is an answer too", {ReadException()}, {1, 9600, 0}, {Us(3643)}},
         {"silence leaves nothing to wait out", {}, {1, 9600, 0}, {}},
         {"a network line has no frame gap", {Good()}, {1, 9600, 0, LinePace::Network}, {}},
     };

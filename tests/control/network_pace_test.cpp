@@ -1,6 +1,8 @@
 // The exchange on a network line: no pace to wait for, a fixed timeout.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "control/meter_exchange.h"
 #include "tests/fakes/fake_serial_line.h"
 #include "tests/support/replies.h"
@@ -17,7 +19,7 @@ TEST(NetworkPace, EachUnansweredTryWaitsOneSecondWhateverTheBaudRate) {
     FakeSerialLine line;
     const ExchangeOutcome outcome = ReadRegisters(line, OnTheNetwork(2));
     EXPECT_EQ(outcome.status, ExitStatus::NoAnswer);
-    EXPECT_EQ(line.now, 3000);
+    EXPECT_EQ(line.now, std::chrono::seconds(3));
 }
 
 TEST(NetworkPace, AReplyArrivingByteByByteIsTakenWithoutRestingForTheWire) {

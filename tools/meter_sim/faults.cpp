@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rtu_frame.h"
+
 namespace {
 
 struct FaultRate {
@@ -55,16 +57,6 @@ std::string describe_faults(const std::vector<Fault>& faults) {
         text += r.name;
     }
     return text;
-}
-
-void renew_crc(std::vector<std::uint8_t>& frame) {
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i + 2 < frame.size(); ++i) {
-        crc ^= frame[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    frame[frame.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
-    frame[frame.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
 }
 
 int foreign_address(int address) { return address % 247 + 1; }

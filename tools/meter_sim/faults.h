@@ -28,7 +28,3 @@ void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& fa
 // The same for a Modbus TCP reply, which has no checksum: bad-crc changes
 // its transaction identifier instead, and foreign its unit identifier.
 void damage_mbap_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address);
-
-// Writes the CRC-16/MODBUS of the frame without its last two bytes into
-// them, low byte first as on the wire.
-void renew_crc(std::vector<std::uint8_t>& frame);

@@ -24,7 +24,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void on_stop_signal(int) { g_stop = 1; }
 
 // Modbus RTU ends a frame after 3.5 character times of silence; above
-// 19200 bit/s the gap is fixed at 1.75 ms.
+// 19200 bit/s the gap is fixed at 1.75 ms. A whole request for a meter here
+// needs no gap (see request_is_whole).
 Clock::duration frame_gap(unsigned baud) {
     const auto ns = baud > 19200 ? 1750000L : static_cast<long>(3.5 * 11 * 1e9 / baud);
     return std::chrono::nanoseconds(ns);
@@ -74,11 +75,11 @@ void take_connection(Session& s, const TcpListener& listener, std::vector<std::u
     std::fprintf(stderr, "meter_sim: a host connected\n");
 }
 
-// Waits for bytes from the host, for the end of a request (a frame gap
-// after its last byte; at once for Modbus TCP, whose header gives the
-// length), for the next byte due out and, on TCP, for a host to connect,
-// whichever comes first; replies leave at their pace while requests keep
-// being read.
+// Waits for bytes from the host, for the end of a request (as soon as it is
+// whole and checked and for a meter here; otherwise a frame gap after its
+// last byte; at once for Modbus TCP, whose header gives the length), for
+// the next byte due out and, on TCP, for a host to connect, whichever comes
+// first; replies leave at their pace while requests keep being read.
 int serve(Session& s, unsigned baud, const TcpListener& listener, unsigned drop_after, const sigset_t& waiting_mask) {
     const Clock::duration gap = s.framing == Framing::mbap ? Clock::duration{0} : frame_gap(baud);
     std::vector<std::uint8_t> burst;
@@ -116,7 +117,7 @@ int serve(Session& s, unsigned baud, const TcpListener& listener, unsigned drop_
         if (n > 0) {
             burst.insert(burst.end(), buf, buf + n);
             last_received = Clock::now();
-            if (burst.size() >= kMaxBurst) {
+            if (burst.size() >= kMaxBurst || request_is_whole(s, burst)) {
                 handle_burst(s, burst, last_received);
                 burst.clear();
             }

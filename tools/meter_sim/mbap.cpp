@@ -1,6 +1,6 @@
 #include "mbap.h"
 
-#include "faults.h"
+#include "rtu_frame.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "faults.h"
 #include "mbap.h"
+#include "rtu_frame.h"
 #include "text_commands.h"
 
 namespace {
@@ -113,6 +115,10 @@ Meter* meter_at(Session& s, int address) {
     return nullptr;
 }
 
+bool has_meter(const Session& s, int address) {
+    return std::any_of(s.meters.begin(), s.meters.end(), [address](const Meter& m) { return m.address == address; });
+}
+
 void handle_rtu(Session& s, std::span<const std::uint8_t> burst, Clock::time_point now) {
     std::span<const std::uint8_t> rest = burst;
     while (!rest.empty()) {
@@ -187,6 +193,10 @@ void handle_burst(Session& s, std::span<const std::uint8_t> burst, Clock::time_p
     } else {
         handle_rtu(s, burst, now);
     }
+}
+
+bool request_is_whole(const Session& s, std::span<const std::uint8_t> burst) {
+    return s.framing == Framing::rtu && !burst.empty() && has_meter(s, burst[0]) && is_one_whole_request(burst);
 }
 
 void send_due(Session& s, Clock::time_point now) { write_or_drop(s, take_due(s.outbox, now)); }

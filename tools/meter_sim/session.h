@@ -36,8 +36,16 @@ struct Session {
 };
 
 // Handles one burst: the bytes that arrived with no pause longer than a
-// Modbus frame gap between them. Its answers are queued at now.
+// Modbus frame gap between them, or a request that is whole before the gap
+// (see request_is_whole). Its answers are queued at now.
 void handle_burst(Session& session, std::span<const std::uint8_t> burst, Clock::time_point now);
+
+// Whether the bytes received so far are one whole RTU request, checksum
+// right, for a meter on this line: a slave answers such a request at once,
+// as libmodbus's do, without waiting out the frame gap. Anything else (text
+// commands, garbage, partial frames, requests for other slaves or for all)
+// is still taken as ended only by the gap.
+bool request_is_whole(const Session& session, std::span<const std::uint8_t> burst);
 
 // Writes to the line what is due by now.
 void send_due(Session& session, Clock::time_point now);

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <modbus.h>
 
-#include "faults.h"
+#include "rtu_frame.h"
 #include "sim_process.h"
 
 namespace {

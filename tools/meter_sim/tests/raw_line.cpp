@@ -21,6 +21,16 @@ Bytes with_crc(Bytes body) {
 
 bool crc_ok(const Bytes& frame) { return frame.size() > 2 && with_crc(Bytes(frame.begin(), frame.end() - 2)) == frame; }
 
+Bytes with_bad_crc(Bytes frame) {
+    frame.back() ^= 0x01;
+    return frame;
+}
+
+Bytes cut(Bytes frame, std::size_t length) {
+    frame.resize(length);
+    return frame;
+}
+
 Bytes read_all_request(int slave) { return with_crc({static_cast<std::uint8_t>(slave), 0x03, 0x00, 0x00, 0x00, 0x32}); }
 
 Bytes write_request(int slave, int reg, int value) {

@@ -10,6 +10,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Appends the CRC-16/MODBUS, low byte first.
 Bytes with_crc(Bytes body);
 bool crc_ok(const Bytes& frame);
+Bytes with_bad_crc(Bytes frame);
+Bytes cut(Bytes frame, std::size_t length);  // its first `length` bytes
 
 Bytes read_all_request(int slave);  // function 3, 50 registers from 0000H
 Bytes write_request(int slave, int reg, int value);

@@ -214,16 +214,6 @@ TEST_P(MeterSimDamaged, GetsNoAnswerAndTheNextRequestDoes) {
     EXPECT_TRUE(crc_ok(*reply));
 }
 
-Bytes with_bad_crc(Bytes frame) {
-    frame.back() ^= 0x01;
-    return frame;
-}
-
-Bytes cut(Bytes frame, size_t length) {
-    frame.resize(length);
-    return frame;
-}
-
 INSTANTIATE_TEST_SUITE_P(Requests, MeterSimDamaged,
                          testing::Values(DamagedCase{"BadChecksum", with_bad_crc(read_all_request(1))},
                                          DamagedCase{"CutShort", cut(read_all_request(1), 5)},
