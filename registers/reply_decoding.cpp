@@ -204,10 +204,17 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
             break;
     }
 
+    // Made in the place it is returned to, and its value and reading in it:
+    // moving a short string costs a copy of it all the same.
+    DecodedRow row{static_cast<std::uint16_t>(r),
+                   std::string(title.View()),
+                   std::nullopt,
+                   BytesText(r),
+                   RegisterAddressHex(a),
+                   mapRow.remark,
+                   std::nullopt};
     const std::string_view unit = mapRow.unit;
     const std::optional<int> decimals = PlacesOf(places);
-    std::optional<std::string> value;
-    std::optional<Reading> reading;
     if (decimals) {
         const bool isComposite = IsCompositeRule(a);
         // The number as the value shows it (after the prefix), and as a
@@ -227,25 +234,19 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
         }
         if (shown.Room() >= unit.size()) {
             shown.Add(unit);
-            value.emplace(shown.View());
+            row.value.emplace(shown.View());
         } else {
-            value.emplace(shown.View()) += unit;
+            row.value.emplace(shown.View()) += unit;
         }
         if (!isComposite && IsQuantityUnit(unit)) {
             const double n = magnitude / PowerOfTen(*decimals);
             ShortText number;
             if (negative) number.Add('-');
             number.Add(plain.View());
-            reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
+            row.reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
         }
     }
-    return {static_cast<std::uint16_t>(r),
-            std::string(title.View()),
-            std::move(value),
-            BytesText(r),
-            RegisterAddressHex(a),
-            mapRow.remark,
-            std::move(reading)};
+    return row;
 }
 
 // The rows made in place, one from each register.
