@@ -8,6 +8,11 @@ void RunEvent(const EventBinding& entry, Host& host, int value) {
     std::abort();  // an entry without a handler is a mistake in the table
 }
 
+void RunEvent(const EventBinding& entry, Host& host, std::span<const std::uint8_t> bytes) {
+    if (entry.withBytes == nullptr) std::abort();  // only the port's bytes come as an arrival
+    entry.withBytes(host, bytes);
+}
+
 const EventBinding* FindEvent(std::span<const EventBinding> table, std::string_view control, EventKind kind) {
     for (const EventBinding& entry : table) {
         if (entry.control == control && entry.kind == kind) return &entry;

@@ -2,6 +2,7 @@
 // Which handler each event of the window and the serial port runs. Every
 // front-end binds its events from this one table; a new event is one more line.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -20,20 +21,23 @@ enum class EventKind {
     EditEnd,             // an accepted title edit, the typed title in place; value: the row
     CurrentItemChanged,  // the user made another row of the list view current
     Focus,               // the list view gained the keyboard focus
-    ByteReceived,        // value: the byte, 0-255
+    ByteReceived,        // value: the byte, 0-255; or the bytes of one arrival (withBytes)
     DeviceLost,          // the open port's device went away
 };
 
 using Handler = void (*)(Host&);
 using ValueHandler = void (*)(Host&, int);
+using BytesHandler = void (*)(Host&, std::span<const std::uint8_t>);
 
-// Exactly one of the two handlers is set: withValue for EditBegin, EditEnd and
-// ByteReceived, plain for the others.
+// Exactly one of plain and withValue is set: withValue for EditBegin, EditEnd
+// and ByteReceived, plain for the others. ByteReceived also has withBytes, for
+// a port that hands over what arrived together in one call.
 struct EventBinding {
     std::string_view control;
     EventKind kind;
     Handler plain = nullptr;
     ValueHandler withValue = nullptr;
+    BytesHandler withBytes = nullptr;
 };
 
 inline constexpr auto kEventTable = std::to_array<EventBinding>({
@@ -51,7 +55,7 @@ inline constexpr auto kEventTable = std::to_array<EventBinding>({
     {control::kRegisterList, EventKind::EditEnd, nullptr, OnEditEnd},
     {control::kRegisterList, EventKind::CurrentItemChanged, OnCurrentItemChanged},
     {control::kRegisterList, EventKind::Focus, OnListFocus},
-    {control::kSerialPort, EventKind::ByteReceived, nullptr, OnByteReceived},
+    {control::kSerialPort, EventKind::ByteReceived, nullptr, OnByteReceived, OnBytesReceived},
     {control::kSerialPort, EventKind::DeviceLost, OnDeviceLost},
 });
 
@@ -62,6 +66,8 @@ constexpr bool CarriesValue(EventKind kind) {
 
 // Runs the entry's handler; value is the row or the byte where the kind has one.
 void RunEvent(const EventBinding& entry, Host& host, int value = 0);
+// Runs the entry's withBytes handler with the bytes of one arrival.
+void RunEvent(const EventBinding& entry, Host& host, std::span<const std::uint8_t> bytes);
 
 // The entry for this control and kind in `table`; nullptr when the event runs nothing.
 const EventBinding* FindEvent(std::span<const EventBinding> table, std::string_view control, EventKind kind);

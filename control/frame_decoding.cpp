@@ -56,8 +56,12 @@ void DecodeFrame(Host& host) {
     const Bytes& reply = completed->bytes;
     // Only the answer to the read request that is out counts: anything else
     // (damaged, another meter's, a second copy) would pass for a reading.
-    const ReplyVerdict verdict =
-        session.awaitedAddress ? CheckReadReply(reply, *session.awaitedAddress) : ReplyVerdict::Unasked;
+    ReplyVerdict verdict = ReplyVerdict::Unasked;
+    if (session.awaitedAddress) {
+        // A whole frame's checksum held when the collector took it.
+        verdict = completed->end == FrameEnd::Whole ? CheckChecksummedReadReply(reply, *session.awaitedAddress)
+                                                    : CheckReadReply(reply, *session.awaitedAddress);
+    }
     if (host.listeners.received) host.listeners.received(host.now(), reply, verdict);
     if (verdict != ReplyVerdict::Good) {
         session.rejectedReplies += 1;

@@ -1,6 +1,7 @@
 #include "control/response_framing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "control/connection.h"
 #include "control/frame_decoding.h"
@@ -27,16 +28,16 @@ void WatchSilence(Host& host, Micros now) {
     host.window.SetTimerPeriod(control::kResponseTimer, std::max(1, CeilMs(*due - now) + static_cast<int>(restMs)));
 }
 
-}  // namespace
-
-void OnByteReceived(Host& host, int value) {
+// One byte of an arrival; arrivedAt is the arrival's stamp, read when the
+// first byte that is collected needs it.
+void ReceiveByte(Host& host, std::uint8_t value, std::optional<Micros>& arrivedAt) {
     const bool wasReady = host.session.lamp == LampState::Ready;
     if (!wasReady) ShowLamp(host, LampState::Ready);
     NoteAnswer(host);
     if (Collecting(host)) {
-        const Micros now = NowMicros(host);
-        host.session.completed = CollectByte(host.session.collector, static_cast<std::uint8_t>(value), now);
-        if (!host.session.completed) WatchSilence(host, now);
+        if (!arrivedAt) arrivedAt = NowMicros(host);
+        host.session.completed = CollectByte(host.session.collector, value, *arrivedAt);
+        if (!host.session.completed) WatchSilence(host, *arrivedAt);
     }
     if (host.session.completed) {
         const int rejectedBefore = host.session.rejectedReplies;
@@ -48,4 +49,16 @@ void OnByteReceived(Host& host, int value) {
     }
     // The tooltip only changes with the lamp; keep the per-byte path cheap.
     if (!wasReady) ShowLampState(host);
+}
+
+}  // namespace
+
+void OnByteReceived(Host& host, int value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    OnBytesReceived(host, std::span(&byte, 1));
+}
+
+void OnBytesReceived(Host& host, std::span<const std::uint8_t> bytes) {
+    std::optional<Micros> arrivedAt;
+    for (const std::uint8_t byte : bytes) ReceiveByte(host, byte, arrivedAt);
 }

@@ -11,9 +11,12 @@
 // - Close, Send and SendText on a port that is not open do nothing harmful.
 // - Send puts all bytes on the line, in order. SendText puts the text's GBK
 //   (code page 936) bytes on the line, with nothing appended.
-// - Every received byte is handed to OnByteReceived exactly once, in arrival
-//   order, on the window's thread. When an open port's device goes away the
-//   implementation calls OnDeviceLost once.
+// - Every received byte is handed to the core exactly once, in arrival order,
+//   on the window's thread: what one read fetched in one call of
+//   OnBytesReceived, or byte by byte to OnByteReceived (the core stamps an
+//   arrival once, so a port that has its bytes in a buffer hands it whole).
+//   When an open port's device goes away the implementation calls
+//   OnDeviceLost once.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -52,7 +52,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 // A text of at most kCapacity bytes, which the value's pieces never exceed:
 // a prefix of at most 4 bytes and a number of at most 14 (the serial number's
 // "20255年255月"), and the room PutFixedText asks for (21 + 4 places). The
-// unit, which comes from the editable map, is added to the string itself.
+// unit comes from the editable map and may be any length: it joins them
+// where room is left, and is added to the string itself where not.
 class ShortText {
 public:
     static constexpr size_t kCapacity = 32;
@@ -66,6 +67,7 @@ public:
         size_ = static_cast<size_t>(std::to_chars(chars_ + size_, chars_ + kCapacity, value).ptr - chars_);
     }
     std::string_view View() const { return {chars_, size_}; }
+    size_t Room() const { return kCapacity - size_; }
 
 private:
     char chars_[kCapacity];
@@ -202,10 +204,17 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
             break;
     }
 
+    // Made in the place it is returned to, and its value and reading in it:
+    // moving a short string costs a copy of it all the same.
+    DecodedRow row{static_cast<std::uint16_t>(r),
+                   std::string(title.View()),
+                   std::nullopt,
+                   BytesText(r),
+                   RegisterAddressHex(a),
+                   mapRow.remark,
+                   std::nullopt};
     const std::string_view unit = mapRow.unit;
     const std::optional<int> decimals = PlacesOf(places);
-    std::optional<std::string> value;
-    std::optional<Reading> reading;
     if (decimals) {
         const bool isComposite = IsCompositeRule(a);
         // The number as the value shows it (after the prefix), and as a
@@ -223,23 +232,21 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
             plain.AddFixed(magnitude, *decimals);
             shown.Add(plain.View());
         }
-        std::string& text = value.emplace(shown.View());
-        text += unit;
+        if (shown.Room() >= unit.size()) {
+            shown.Add(unit);
+            row.value.emplace(shown.View());
+        } else {
+            row.value.emplace(shown.View()) += unit;
+        }
         if (!isComposite && IsQuantityUnit(unit)) {
             const double n = magnitude / PowerOfTen(*decimals);
             ShortText number;
             if (negative) number.Add('-');
             number.Add(plain.View());
-            reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
+            row.reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
         }
     }
-    return {static_cast<std::uint16_t>(r),
-            std::string(title.View()),
-            std::move(value),
-            BytesText(r),
-            RegisterAddressHex(a),
-            mapRow.remark,
-            std::move(reading)};
+    return row;
 }
 
 // The rows made in place, one from each register.
@@ -254,6 +261,10 @@ std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> 
 
 ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress) {
     if (frame.size() < kExceptionReplyLength || !ChecksumHolds(frame)) return ReplyVerdict::Damaged;
+    return CheckChecksummedReadReply(frame, slaveAddress);
+}
+
+ReplyVerdict CheckChecksummedReadReply(std::span<const std::uint8_t> frame, int slaveAddress) {
     if (IsExceptionReply(frame, kReadFunction)) {
         return frame[0] == slaveAddress ? ReplyVerdict::Exception : ReplyVerdict::ForeignAddress;
     }

@@ -25,6 +25,9 @@ enum class ReplyVerdict {
 // Checks a frame of kReplyLength bytes (or a 5-byte exception reply) against
 // the read request sent to slaveAddress.
 ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress);
+// The same for a frame whose checksum is known to hold (the frame collector
+// checked it): the checksum is not reckoned a second time.
+ReplyVerdict CheckChecksummedReadReply(std::span<const std::uint8_t> frame, int slaveAddress);
 
 // A register's value as a quantity: 51.81 "V", -35.33 "A", 30.4 "℃".
 struct Reading {

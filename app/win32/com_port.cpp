@@ -39,8 +39,9 @@ PortDevice DeviceForPort(int portNumber, const SettingsStore& store) {
     return {"\\\\.\\COM" + DecimalText(portNumber), {}};
 }
 
-ComPort::ComPort(const SettingsStore& store, std::function<void(int)> onByte, std::function<void()> onLost)
-    : store_(store), onByte_(std::move(onByte)), onLost_(std::move(onLost)) {
+ComPort::ComPort(const SettingsStore& store, std::function<void(std::span<const std::uint8_t>)> onBytes,
+                 std::function<void()> onLost)
+    : store_(store), onBytes_(std::move(onBytes)), onLost_(std::move(onLost)) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = TimerWindowProcedure;
@@ -151,7 +152,7 @@ void ComPort::Poll() {
         onLost_();
         return;
     }
-    for (DWORD i = 0; i < received; ++i) onByte_(buffer[i]);
+    if (received > 0) onBytes_(std::span(buffer).first(received));
 }
 
 void ComPort::PollNetworkLine() {
@@ -161,5 +162,5 @@ void ComPort::PollNetworkLine() {
         onLost_();
         return;
     }
-    for (const std::uint8_t byte : arrived) onByte_(byte);
+    if (!arrived.empty()) onBytes_(arrived);
 }

@@ -20,10 +20,12 @@ PortDevice DeviceForPort(int portNumber, const SettingsStore& store);
 
 class ComPort final : public SerialPort {
 public:
-    // onByte gets each received byte; onLost runs once when the open port's
-    // device goes away (or the network line's connection closes). The
-    // settings are read at each Open, for the COM number's mapping.
-    ComPort(const SettingsStore& store, std::function<void(int)> onByte, std::function<void()> onLost);
+    // onBytes gets what each poll received, in order, in one call; onLost
+    // runs once when the open port's device goes away (or the network line's
+    // connection closes). The settings are read at each Open, for the COM
+    // number's mapping.
+    ComPort(const SettingsStore& store, std::function<void(std::span<const std::uint8_t>)> onBytes,
+            std::function<void()> onLost);
     ~ComPort() override;
     ComPort(const ComPort&) = delete;
     ComPort& operator=(const ComPort&) = delete;
@@ -45,7 +47,7 @@ private:
     void PollNetworkLine();
 
     const SettingsStore& store_;
-    std::function<void(int)> onByte_;
+    std::function<void(std::span<const std::uint8_t>)> onBytes_;
     std::function<void()> onLost_;
     HWND timerWindow_ = nullptr;  // message-only, carries the poll timer
     int portNumber_ = 1;

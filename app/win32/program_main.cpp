@@ -22,7 +22,7 @@ struct Program {
     const EventBinding& byteReceived = *FindEvent(kEventTable, control::kSerialPort, EventKind::ByteReceived);
     const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
     RegistryStore store;
-    ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
+    ComPort port{store, [this](std::span<const std::uint8_t> bytes) { RunEvent(byteReceived, host, bytes); },
                  [this] { RunEvent(deviceLost, host); }};
     Host host{ProgramState{}, window, port, store};
     Recording recording;

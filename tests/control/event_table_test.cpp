@@ -44,6 +44,7 @@ TEST(EventTable, EveryEntryNamesAControlThatRaisesItsEventAndOneHandlerOfItsShap
         EXPECT_TRUE(Raises(layout->kind, entry.kind));
         EXPECT_EQ(entry.withValue != nullptr, CarriesValue(entry.kind));
         EXPECT_NE(entry.withValue != nullptr, entry.plain != nullptr);
+        EXPECT_EQ(entry.withBytes != nullptr, entry.kind == EventKind::ByteReceived);
         EXPECT_TRUE(seen.emplace(entry.control, entry.kind).second) << "bound twice";
     }
 }
@@ -67,6 +68,8 @@ TEST(EventTable, RunEventHandsTheValueToHandlersThatTakeOne) {
     ASSERT_NE(byte, nullptr);
     RunEvent(*byte, t.host, 0xAB);
     EXPECT_EQ(t.host.session.collector.bytes, Bytes{0xAB});
+    RunEvent(*byte, t.host, Bytes{0xCD, 0xEF});
+    EXPECT_EQ(t.host.session.collector.bytes, (Bytes{0xAB, 0xCD, 0xEF}));
     EXPECT_EQ(FindEvent(kEventTable, control::kLamp, EventKind::Click), nullptr);
     EXPECT_EQ(FindEvent(kEventTable, control::kSerialPort, EventKind::Click), nullptr);
 }

@@ -205,3 +205,77 @@ TEST_F(Framing, AFunctionOrCountChangeWithAMatchingChecksumIsStillRejected) {
     EXPECT_TRUE(t.window.rows.empty());
     EXPECT_EQ(t.host.session.rejectedReplies, 1);
 }
+
+namespace {
+
+// Bytes as a port hands them over: each piece in one call, all at one instant.
+struct Arrivals {
+    const char* name;
+    std::vector<Bytes> pieces;
+};
+
+Bytes Joined(const std::vector<Bytes>& pieces) {
+    Bytes all;
+    for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
+std::vector<Arrivals> ArrivalCases() {
+    const Bytes reply = ReadReply(Counting());
+    Registers other = Counting();
+    other[10] = 4321;
+    const Bytes second = ReadReply(other);
+    const Bytes stray = Slice(reply, reply.size() - 17, reply.size());
+    return {
+        {"WholeReply", {reply}},
+        {"ReplyInTwoPieces", {Slice(reply, 0, 40), Slice(reply, 40, reply.size())}},
+        {"StrayBytesThenTheReply", {Joined({stray, reply})}},
+        {"TwoRepliesInOneArrival", {Joined({reply, second})}},
+        {"ReplyCutShort", {Slice(reply, 0, 60)}},
+    };
+}
+
+class OneArrival : public ::testing::TestWithParam<Arrivals> {
+protected:
+    static void Start(TestHost& t, TimePoint at) {
+        t.host.now = [at] { return at; };
+        OnConnectClicked(t.host);
+        SendReadRequest(t.host);
+    }
+};
+
+}  // namespace
+
+// An arrival handed over whole leaves the window and the session as its bytes
+// one by one at the same instant would: only the clock is read less often.
+TEST_P(OneArrival, IsHandledAsItsBytesOneByOne) {
+    const TimePoint at = TimePoint(std::chrono::seconds(1'700'000'000));
+    TestHost whole;
+    TestHost single;
+    Start(whole, at);
+    Start(single, at);
+    int clockReads = 0;
+    whole.host.now = [at, &clockReads] {
+        ++clockReads;
+        return at;
+    };
+    for (const Bytes& piece : GetParam().pieces) {
+        OnBytesReceived(whole.host, piece);
+        for (std::uint8_t b : piece) OnByteReceived(single.host, b);
+    }
+    EXPECT_EQ(whole.window.rows, single.window.rows);
+    EXPECT_EQ(whole.host.session.rejectedReplies, single.host.session.rejectedReplies);
+    EXPECT_EQ(whole.host.session.collector.bytes, single.host.session.collector.bytes);
+    EXPECT_EQ(whole.host.session.collector.lastByteAt, MicrosOf(at));
+    EXPECT_EQ(whole.window.Period(control::kResponseTimer), single.window.Period(control::kResponseTimer));
+    EXPECT_EQ(whole.window.Colour(control::kLamp), LampGreen);
+    // Once to stamp each arrival, and whatever decoding a reply asks of it.
+    EXPECT_LE(clockReads, static_cast<int>(GetParam().pieces.size()) + 4 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing, OneArrival, ::testing::ValuesIn(ArrivalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -16,7 +16,7 @@ struct ComPortProgram {
     MainWindow window;
     const EventBinding& byteReceived = *FindEvent(kEventTable, control::kSerialPort, EventKind::ByteReceived);
     const EventBinding& deviceLost = *FindEvent(kEventTable, control::kSerialPort, EventKind::DeviceLost);
-    ComPort port{store, [this](int value) { RunEvent(byteReceived, host, value); },
+    ComPort port{store, [this](std::span<const std::uint8_t> bytes) { RunEvent(byteReceived, host, bytes); },
                  [this] { RunEvent(deviceLost, host); }};
     Host host{ProgramState{}, window, port, store};
     HWND frame = nullptr;

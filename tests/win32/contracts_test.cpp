@@ -126,8 +126,10 @@ struct ComPortRig {
     int lost_ = 0;
     bool unplugged_ = false;
     FakeSettingsStore store_;  // maps no COM number
-    ComPort port_{store_, [this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); },
-                  [this] { ++lost_; }};
+    ComPort port_{
+        store_,
+        [this](std::span<const std::uint8_t> bytes) { handed_.insert(handed_.end(), bytes.begin(), bytes.end()); },
+        [this] { ++lost_; }};
 };
 
 // The program's own key, emptied before and after.
