@@ -46,7 +46,8 @@ reader_pid=""
 stop_meter "$meter_pid"
 # Every line but the header is one decoded reply.
 decoded=$(($(wc -l <"$work/readings.csv") - 1))
-summary=$(tail -n 1 "$work/reader_stderr.log")
+# The reader's count of readings; the run's summary lines follow it.
+summary=$(grep -m 1 ' unanswered, ' "$work/reader_stderr.log" || true)
 
 start_meter master "$work" --baud 115200
 master=$("$build/bench/modbus_master_poll/modbus_master_poll" --device "$work/master" --baud 115200 \
