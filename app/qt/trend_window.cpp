@@ -104,6 +104,7 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(Qt
     trafficList_ = new QTreeView(this);
     trafficList_->setObjectName(QStringLiteral("trafficList"));
     trafficList_->setModel(traffic_);
+    trafficList_->installEventFilter(this);
     trafficList_->setRootIsDecorated(false);
     trafficList_->setUniformRowHeights(true);
     trafficList_->setAllColumnsShowFocus(true);
@@ -191,6 +192,14 @@ void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::ui
 }
 
 void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
+
+// The list's rows follow the frames only while it is in sight: a hidden list
+// told of every frame lays itself out for each.
+bool TrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trafficList_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        traffic_->SetInSight(event->type() == QEvent::Show);
+    return QWidget::eventFilter(watched, event);
+}
 
 void TrendWindow::ShowRecordingStatus(const QString& text) {
     model_.recordingStatus = ToUtf8(text);

@@ -363,4 +363,26 @@ TEST_F(TrendWindowTest, TheTrafficListFollowsNewFramesUnlessScrolledBack) {
     EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "back on its tab, it shows the latest frame";
 }
 
+// Out of sight the list hears of no frame; when it comes back it holds the
+// latest ones and a row the user chose is still the same frame.
+TEST_F(TrendWindowTest, TheTrafficListCatchesUpWhenItComesIntoSight) {
+    auto* list = window_.findChild<QTreeView*>("trafficList");
+    QAbstractItemModel& rows = *list->model();
+    for (int i = 0; i < 10; ++i) window_.AddSent(1000 + i, kReadRequestAddress1);
+    window_.ShowTraffic();
+    list->setCurrentIndex(rows.index(9, 0));
+    window_.hide();
+    for (int i = 10; i < 505; ++i) window_.AddSent(1000 + i, kReadRequestAddress1);
+    window_.MarkUnanswered();
+    EXPECT_EQ(rows.rowCount(), 10) << "hidden, the list was told of nothing";
+
+    window_.ShowTraffic();
+    ASSERT_EQ(rows.rowCount(), 500);
+    EXPECT_THAT(Column(rows, 0).front(), testing::EndsWith(":01.005")) << "the five oldest dropped";
+    EXPECT_THAT(Column(rows, 0).back(), testing::EndsWith(":01.504"));
+    EXPECT_EQ(Column(rows, 2).back(), "无应答（超时）");
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    EXPECT_THAT(list->currentIndex().data().toString().toStdString(), testing::EndsWith(":01.009"));
+}
+
 }  // namespace
