@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <regex>
 
 #include "app/qt/register_list.h"
@@ -383,6 +384,30 @@ TEST_F(TrendWindowTest, TheTrafficListCatchesUpWhenItComesIntoSight) {
     EXPECT_EQ(Column(rows, 2).back(), "无应答（超时）");
     EXPECT_EQ(list->currentIndex().row(), 4);
     EXPECT_THAT(list->currentIndex().data().toString().toStdString(), testing::EndsWith(":01.009"));
+}
+
+// Each frame gets the local time of its own instant, either side of a
+// daylight-saving change, in a zone the next reply brings in.
+TEST_F(TrendWindowTest, EachFrameGetsTheLocalTimeOfItsInstant) {
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "UTC0");
+    tzset();
+    window_.AddSent(0, kReadRequestAddress1);
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // rules alone: no zone files needed
+    window_.AddReply(1000.0, DecodeWithBuiltInMap(PackDischarging(0)));
+    const std::int64_t change = 1774746000;  // 2026-03-29 01:00:00 UTC
+    window_.AddSent((change - 1) * 1000, kReadRequestAddress1);
+    window_.AddSent(change * 1000, kReadRequestAddress1);
+    window_.ShowTraffic();
+    const std::vector<std::string> times = Column(*window_.findChild<QTreeView*>("trafficList")->model(), 0);
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_THAT(times, ElementsAre(testing::EndsWith("00:00:00.000"), testing::EndsWith("01:59:59.000"),
+                                   testing::EndsWith("03:00:00.000")));
 }
 
 }  // namespace
