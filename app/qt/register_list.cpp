@@ -43,7 +43,12 @@ public:
         const QWidget* view = cell.widget;
         const QStyle* style = view != nullptr ? view->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        // A row shown selected whole, with no check box or icon, has its text in
+        // the whole cell: the style would lay the text out only to say so.
+        const bool wholeCell =
+            cell.showDecorationSelected &&
+            !(cell.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration));
+        const QRect textRect = wholeCell ? cell.rect : style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
         const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (cell.state & QStyle::State_Active) ? QPalette::Normal
                                                                                  : QPalette::Inactive;

@@ -10,14 +10,23 @@ TrafficRows::TrafficRows(TrendModel& model, QObject* parent) : QAbstractTableMod
 // new last row comes.
 template <class Add>
 void TrafficRows::Append(Add add) {
+    if (!inSight_) {
+        if (AddingDropsOldest(model_.traffic)) {
+            model_.traffic.pop_front();
+            if (dropped_ < known_) ++dropped_;
+        }
+        add();
+        return;
+    }
     if (AddingDropsOldest(model_.traffic)) {
         beginRemoveRows({}, 0, 0);
         model_.traffic.pop_front();
+        --known_;
         endRemoveRows();
     }
-    const int row = static_cast<int>(model_.traffic.size());
-    beginInsertRows({}, row, row);
+    beginInsertRows({}, known_, known_);
     add();
+    ++known_;
     endInsertRows();
 }
 
@@ -32,13 +41,28 @@ void TrafficRows::AddReceived(std::int64_t milliseconds, std::span<const std::ui
 void TrafficRows::MarkUnanswered() {
     if (model_.traffic.empty()) return;
     ::MarkUnanswered(model_.traffic);
-    const int row = static_cast<int>(model_.traffic.size()) - 1;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    const int row = static_cast<int>(model_.traffic.size()) - 1 + dropped_;
+    if (row < known_) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int TrafficRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(model_.traffic.size());
+void TrafficRows::SetInSight(bool inSight) {
+    inSight_ = inSight;
+    if (!inSight) return;
+    if (dropped_ > 0) {
+        beginRemoveRows({}, 0, dropped_ - 1);
+        known_ -= dropped_;
+        dropped_ = 0;
+        endRemoveRows();
+    }
+    const int rows = static_cast<int>(model_.traffic.size());
+    if (rows > known_) {
+        beginInsertRows({}, known_, rows - 1);
+        known_ = rows;
+        endInsertRows();
+    }
 }
+
+int TrafficRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : known_; }
 
 int TrafficRows::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(kTrafficHeadings.size());
@@ -46,7 +70,9 @@ int TrafficRows::columnCount(const QModelIndex& parent) const {
 
 QVariant TrafficRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columnCount()) return {};
-    const TrafficFrame& frame = model_.traffic[static_cast<size_t>(index.row())];
+    const int logged = index.row() - dropped_;
+    if (logged < 0) return {};
+    const TrafficFrame& frame = model_.traffic[static_cast<size_t>(logged)];
     const TrafficColumn column = kTrafficHeadings[static_cast<size_t>(index.column())].column;
     if (role == Qt::ForegroundRole && IsTroubleCell(frame, column))
         return QColor(kTroubleInk.red, kTroubleInk.green, kTroubleInk.blue);

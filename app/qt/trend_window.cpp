@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeView>
+#include <ctime>
 
 #include "app/qt/meter_icon.h"
 #include "app/qt/text.h"
@@ -31,7 +32,17 @@ constexpr int kTrendTab = 0;
 constexpr int kTrafficTab = 1;
 constexpr int kAddressRole = Qt::UserRole;
 
-int QtUtcOffsetAt(std::int64_t utcSeconds) { return QDateTime::fromSecsSinceEpoch(utcSeconds).offsetFromUtc(); }
+// Each instant gets its own offset from the zone's rules as last read, so a
+// daylight-saving change falls where the recording's does. QDateTime would
+// have tzset() look at /etc/localtime twice for every frame; the rules are read
+// again once a reply instead (AddReply), so a change of the system's zone shows
+// from the next reply on.
+int LocalUtcOffsetAt(std::int64_t utcSeconds) {
+    const auto time = static_cast<std::time_t>(utcSeconds);
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
 
 QIcon ColourSwatch(const QColor& colour) {
     QPixmap swatch(12, 12);
@@ -78,7 +89,7 @@ QWidget* TrafficPage(QTreeView* list, QPushButton* copy, QPushButton* save) {
 
 }  // namespace
 
-TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(QtUtcOffsetAt) {
+TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(LocalUtcOffsetAt) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("趋势与记录"));
     setWindowIcon(MeterIcon());
@@ -104,6 +115,7 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(Qt
     trafficList_ = new QTreeView(this);
     trafficList_->setObjectName(QStringLiteral("trafficList"));
     trafficList_->setModel(traffic_);
+    trafficList_->installEventFilter(this);
     trafficList_->setRootIsDecorated(false);
     trafficList_->setUniformRowHeights(true);
     trafficList_->setAllColumnsShowFocus(true);
@@ -140,6 +152,7 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(Qt
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
+    tzset();
     ListNewTicks(AddTrendReply(model_, seconds, reply));
     chart_->Refresh();
 }
@@ -191,6 +204,14 @@ void TrendWindow::AddReceived(std::int64_t milliseconds, std::span<const std::ui
 }
 
 void TrendWindow::MarkUnanswered() { traffic_->MarkUnanswered(); }
+
+// The list's rows follow the frames only while it is in sight: a hidden list
+// told of every frame lays itself out for each.
+bool TrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trafficList_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        traffic_->SetInSight(event->type() == QEvent::Show);
+    return QWidget::eventFilter(watched, event);
+}
 
 void TrendWindow::ShowRecordingStatus(const QString& text) {
     model_.recordingStatus = ToUtf8(text);

@@ -48,6 +48,9 @@ public:
     // Writes the traffic list as text; the error in plain words, or "" on success.
     QString SaveTraffic(const QString& path) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ListNewTicks(const std::vector<NewTick>& ticks);
     void OnTickChanged(QListWidgetItem* item);

@@ -145,6 +145,7 @@ TEST_F(RecordingMenuTest, FramesSentReceivedAndUnansweredReachTheTrafficList) {
     host.listeners.sent(at_, request);
     host.listeners.received(at_, reply, ReplyVerdict::Good);
     host.listeners.sent(at_, request);
+    TrendWindowOf(window()).ShowTraffic();  // out of sight the list is told of no frame
     auto* list = TrendWindowOf(window()).findChild<QTreeView*>("trafficList");
     const int rows = list->model()->rowCount();
     ASSERT_EQ(rows, 3);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <regex>
 
 #include "app/qt/register_list.h"
@@ -361,6 +362,52 @@ TEST_F(TrendWindowTest, TheTrafficListFollowsNewFramesUnlessScrolledBack) {
     window_.AddSent(2002, kReadRequestAddress1);
     window_.findChild<QTabWidget*>()->setCurrentIndex(1);
     EXPECT_TRUE(QTest::qWaitFor(lastRowShown, 2000)) << "back on its tab, it shows the latest frame";
+}
+
+// Out of sight the list hears of no frame; when it comes back it holds the
+// latest ones and a row the user chose is still the same frame.
+TEST_F(TrendWindowTest, TheTrafficListCatchesUpWhenItComesIntoSight) {
+    auto* list = window_.findChild<QTreeView*>("trafficList");
+    QAbstractItemModel& rows = *list->model();
+    for (int i = 0; i < 10; ++i) window_.AddSent(1000 + i, kReadRequestAddress1);
+    window_.ShowTraffic();
+    list->setCurrentIndex(rows.index(9, 0));
+    window_.hide();
+    for (int i = 10; i < 505; ++i) window_.AddSent(1000 + i, kReadRequestAddress1);
+    window_.MarkUnanswered();
+    EXPECT_EQ(rows.rowCount(), 10) << "hidden, the list was told of nothing";
+
+    window_.ShowTraffic();
+    ASSERT_EQ(rows.rowCount(), 500);
+    EXPECT_THAT(Column(rows, 0).front(), testing::EndsWith(":01.005")) << "the five oldest dropped";
+    EXPECT_THAT(Column(rows, 0).back(), testing::EndsWith(":01.504"));
+    EXPECT_EQ(Column(rows, 2).back(), "无应答（超时）");
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    EXPECT_THAT(list->currentIndex().data().toString().toStdString(), testing::EndsWith(":01.009"));
+}
+
+// Each frame gets the local time of its own instant, either side of a
+// daylight-saving change, in a zone the next reply brings in.
+TEST_F(TrendWindowTest, EachFrameGetsTheLocalTimeOfItsInstant) {
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "UTC0");
+    tzset();
+    window_.AddSent(0, kReadRequestAddress1);
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // rules alone: no zone files needed
+    window_.AddReply(1000.0, DecodeWithBuiltInMap(PackDischarging(0)));
+    const std::int64_t change = 1774746000;  // 2026-03-29 01:00:00 UTC
+    window_.AddSent((change - 1) * 1000, kReadRequestAddress1);
+    window_.AddSent(change * 1000, kReadRequestAddress1);
+    window_.ShowTraffic();
+    const std::vector<std::string> times = Column(*window_.findChild<QTreeView*>("trafficList")->model(), 0);
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_THAT(times, ElementsAre(testing::EndsWith("00:00:00.000"), testing::EndsWith("01:59:59.000"),
+                                   testing::EndsWith("03:00:00.000")));
 }
 
 }  // namespace
