@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdint>
+#include <span>
 
 #include "app/qt/qt_serial_port.h"
 #include "app/qt/qt_window.h"
@@ -22,6 +24,11 @@ QtSerialPort& PortNamed(QtSerialPort& port, std::string_view name) {
 void Bind(const EventBinding& entry, QtWindow& window, QtSerialPort& port, Host& host, QObject& context) {
     const auto run = [&host, &entry] { RunEvent(entry, host); };
     const auto runWith = [&host, &entry](int value) { RunEvent(entry, host, value); };
+    const auto runWithBytes = [&host, &entry](const QByteArray& bytes) {
+        RunEvent(
+            entry, host,
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    };
     switch (entry.kind) {
         case EventKind::Click:
             if (auto* box = qobject_cast<QCheckBox*>(&window.Control<QAbstractButton>(entry.control))) {
@@ -55,7 +62,7 @@ void Bind(const EventBinding& entry, QtWindow& window, QtSerialPort& port, Host&
                              run);
             return;
         case EventKind::ByteReceived:
-            QObject::connect(&PortNamed(port, entry.control), &QtSerialPort::byteReceived, &context, runWith);
+            QObject::connect(&PortNamed(port, entry.control), &QtSerialPort::bytesReceived, &context, runWithBytes);
             return;
         case EventKind::DeviceLost:
             QObject::connect(&PortNamed(port, entry.control), &QtSerialPort::deviceLost, &context, run);

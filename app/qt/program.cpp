@@ -68,7 +68,7 @@ void ShowStaleRows(QtWindow& window, QtSerialPort& port, const Host& host, QObje
     list.AskStaleness([&host] { return RowsAreStaleNow(host); });
     const auto recheck = [&list] { list.RepaintWhenStalenessChanges(); };
     QObject::connect(&window.Control<QTimer>(control::kResponseTimer), &QTimer::timeout, &context, recheck);
-    QObject::connect(&port, &QtSerialPort::byteReceived, &context, recheck);
+    QObject::connect(&port, &QtSerialPort::bytesReceived, &context, recheck);
 }
 
 // An answer that has begun comes whole after its time on the wire: the port

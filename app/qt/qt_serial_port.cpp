@@ -77,9 +77,7 @@ QtSerialPort::QtSerialPort(const SettingsStore& store) : store_(store) {
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::NoteError);
     rest_.setSingleShot(true);
     connect(&rest_, &QTimer::timeout, this, [this] { Listen(true); });
-    connect(&network_, &QtTcpLine::bytesArrived, this, [this](const QByteArray& bytes) {
-        for (const char byte : bytes) emit byteReceived(static_cast<unsigned char>(byte));
-    });
+    connect(&network_, &QtTcpLine::bytesArrived, this, &QtSerialPort::bytesReceived);
     connect(&network_, &QtTcpLine::lost, this, &QtSerialPort::deviceLost);
 }
 
@@ -150,8 +148,7 @@ std::string QtSerialPort::DeviceName() const {
 }
 
 void QtSerialPort::HandOnArrivedBytes() {
-    const QByteArray bytes = port_.readAll();
-    for (const char byte : bytes) emit byteReceived(static_cast<unsigned char>(byte));
+    emit bytesReceived(port_.readAll());
     emit arrivalHandedOn();
 }
 

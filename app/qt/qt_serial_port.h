@@ -1,6 +1,6 @@
 #pragma once
 // The serial line on QSerialPort: 8 data bits, no parity, one stop bit, no
-// flow control. Raises one byteReceived per received byte, in order, and
+// flow control. Raises one bytesReceived per arrival, its bytes in order, and
 // deviceLost once when the open port's device goes away.
 #include <QObject>
 #include <QSerialPort>
@@ -33,7 +33,7 @@ public:
     void Rest(int milliseconds);
 
 signals:
-    void byteReceived(int value);
+    void bytesReceived(const QByteArray& bytes);
     // The bytes of one arrival have all been handed on.
     void arrivalHandedOn();
     void deviceLost();

@@ -121,7 +121,7 @@ public:
         window.SetContent(control::kIntervalBox, options_.interval);
         if (!Connect()) return false;
         // Connected after the program's own bindings: these run once the program has handled the event.
-        QObject::connect(&program_.port(), &QtSerialPort::byteReceived, &window, [this] { AfterByte(); });
+        QObject::connect(&program_.port(), &QtSerialPort::bytesReceived, &window, [this] { AfterArrival(); });
         QObject::connect(&window.Control<QTimer>(control::kAutoRefreshTimer), &QTimer::timeout, &window,
                          [this] { AfterTick(); });
         QObject::connect(&program_.port(), &QtSerialPort::deviceLost, &window, [this] {
@@ -171,7 +171,7 @@ private:
         return true;
     }
 
-    void AfterByte() {
+    void AfterArrival() {
         lastByte_ = Clock::now();
         const MeterSession& session = Session();
         // A reply shown moves the time of the last good one.

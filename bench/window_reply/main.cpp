@@ -1,5 +1,5 @@
 // window_reply_bench: the cost of one reply in the real window. Each reply's
-// 105 bytes go through the serial port's byte event into the program's
+// 105 bytes go through the serial port's arrival event into the program's
 // handler as a line hands them over, a few at a wake-up with the event loop
 // run between (so that work done per wake-up counts); the last rebuilds the
 // 50 rows, then the list view takes the changes and repaints (offscreen).
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         for (size_t at = 0; at < frame.size(); at += kBytesPerWakeUp) {
             if (at > 0) QCoreApplication::processEvents();
             const size_t end = std::min(frame.size(), at + kBytesPerWakeUp);
-            for (size_t k = at; k < end; ++k) emit program.port().byteReceived(frame[k]);
+            emit program.port().bytesReceived(
+                QByteArray(reinterpret_cast<const char*>(frame.data() + at), static_cast<qsizetype>(end - at)));
         }
         const Clock::time_point handled = Clock::now();
         // The view hears of the new rows from the event loop, and repaints from there too.

@@ -25,13 +25,19 @@ void NoteRunWith(Host& host, int value) {
     host.store.Write(kRanPath, Noted(I, value));
 }
 
+template <size_t I>
+void NoteRunWithBytes(Host& host, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) host.store.Write(kRanPath, Noted(I, byte));
+}
+
 template <size_t... I>
 constexpr std::array<EventBinding, sizeof...(I)> NotingTable(std::index_sequence<I...>) {
     return {EventBinding{kEventTable[I].control, kEventTable[I].kind,
                          // By kind, not by comparing handler addresses: those are no
                          // constant expressions in a sanitizer build.
                          CarriesValue(kEventTable[I].kind) ? nullptr : NoteRun<I>,
-                         CarriesValue(kEventTable[I].kind) ? NoteRunWith<I> : nullptr}...};
+                         CarriesValue(kEventTable[I].kind) ? NoteRunWith<I> : nullptr,
+                         kEventTable[I].kind == EventKind::ByteReceived ? NoteRunWithBytes<I> : nullptr}...};
 }
 
 inline constexpr auto kNotingEventTable = NotingTable(std::make_index_sequence<kEventTable.size()>());

@@ -34,8 +34,8 @@ void EndToEndTest::StartProgram() {
 }
 
 void EndToEndTest::WatchTable() {
-    // Connected after the program's own bindings, so this runs once the byte has been handled.
-    QObject::connect(&program().port(), &QtSerialPort::byteReceived, &window(), [this] {
+    // Connected after the program's own bindings, so this runs once the bytes have been handled.
+    QObject::connect(&program().port(), &QtSerialPort::bytesReceived, &window(), [this] {
         const std::optional<RegisterValues> shown = Shown();
         if (shown && (seen_.empty() || seen_.back() != *shown)) seen_.push_back(*shown);
     });

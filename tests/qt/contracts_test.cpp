@@ -28,8 +28,9 @@ struct QtSerialPortRig {
     QtSerialPortRig() {
         devices_.Write(std::string(kPortsPathPrefix) + "COM1", meter_.SlavePath());
         devices_.Write(std::string(kPortsPathPrefix) + "COM2", "/dev/qavn-contract-no-such-device");
-        QObject::connect(&port_, &QtSerialPort::byteReceived,
-                         [this](int value) { handed_.push_back(static_cast<std::uint8_t>(value)); });
+        QObject::connect(&port_, &QtSerialPort::bytesReceived, [this](const QByteArray& bytes) {
+            handed_.insert(handed_.end(), bytes.begin(), bytes.end());
+        });
         QObject::connect(&port_, &QtSerialPort::deviceLost, [this] { ++lost_; });
     }
 

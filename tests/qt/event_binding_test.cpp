@@ -41,7 +41,7 @@ protected:
             case EventKind::Focus:
                 return emit List(entry).focused();
             case EventKind::ByteReceived:
-                return emit port.byteReceived(kValue);
+                return emit port.bytesReceived(QByteArray(1, static_cast<char>(kValue)));
             case EventKind::DeviceLost:
                 return emit port.deviceLost();
         }
