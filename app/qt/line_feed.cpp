@@ -1,8 +1,8 @@
 #include "app/qt/line_feed.h"
 
-#include <QDateTime>
 #include <chrono>
 
+#include "app/qt/local_clock.h"
 #include "app/qt/recording_menu.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"
@@ -13,14 +13,6 @@ namespace {
 
 std::int64_t MillisecondsOf(TimePoint time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-}
-
-LocalTime LocalTimeOf(TimePoint time) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(MillisecondsOf(time));
-    const QDate date = local.date();
-    const QTime clock = local.time();
-    return LocalTime{date.year(),    date.month(),   date.day(),   clock.hour(),
-                     clock.minute(), clock.second(), clock.msec(), local.offsetFromUtc() / 60};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "app/output_files/system_output_files.h"
+#include "app/qt/local_clock.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/text.h"
 #include "app/qt/trend_menu.h"
@@ -38,12 +39,6 @@ RecordingChoice AskForFile(QWidget* parent) {
                                      QFileDialog::DontConfirmOverwrite);  // an existing recording is appended to
     choice.split = SplitOfChoice(static_cast<int>(types.indexOf(chosenType)));
     return choice;
-}
-
-LocalTime LocalTimeNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return LocalTime{now.date().year(),   now.date().month(),  now.date().day(),  now.time().hour(),
-                     now.time().minute(), now.time().second(), now.time().msec(), now.offsetFromUtc() / 60};
 }
 
 void OnRecordTriggered(QtWindow& window, Host& host, Recording& recording) {

@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,8 +18,8 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeView>
-#include <ctime>
 
+#include "app/qt/local_clock.h"
 #include "app/qt/meter_icon.h"
 #include "app/qt/text.h"
 #include "app/qt/traffic_rows.h"
@@ -31,18 +30,6 @@ namespace {
 constexpr int kTrendTab = 0;
 constexpr int kTrafficTab = 1;
 constexpr int kAddressRole = Qt::UserRole;
-
-// Each instant gets its own offset from the zone's rules as last read, so a
-// daylight-saving change falls where the recording's does. QDateTime would
-// have tzset() look at /etc/localtime twice for every frame; the rules are read
-// again once a reply instead (AddReply), so a change of the system's zone shows
-// from the next reply on.
-int LocalUtcOffsetAt(std::int64_t utcSeconds) {
-    const auto time = static_cast<std::time_t>(utcSeconds);
-    std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) return 0;
-    return static_cast<int>(local.tm_gmtoff);
-}
 
 QIcon ColourSwatch(const QColor& colour) {
     QPixmap swatch(12, 12);
@@ -89,7 +76,7 @@ QWidget* TrafficPage(QTreeView* list, QPushButton* copy, QPushButton* save) {
 
 }  // namespace
 
-TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(LocalUtcOffsetAt) {
+TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(UtcOffsetSecondsAt) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("趋势与记录"));
     setWindowIcon(MeterIcon());
@@ -152,7 +139,8 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window), model_(Lo
 }
 
 void TrendWindow::AddReply(double seconds, const DecodedReply& reply) {
-    tzset();
+    // Each frame of the reply, and its recording's line, by the zone's rules of now.
+    ReadZoneRules();
     ListNewTicks(AddTrendReply(model_, seconds, reply));
     chart_->Refresh();
 }
@@ -255,9 +243,7 @@ QString TrendWindow::SaveTraffic(const QString& path) const {
 
 void TrendWindow::OnSaveTraffic() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString name = ToQString(TrafficFileName({now.date().year(), now.date().month(), now.date().day(),
-                                                    now.time().hour(), now.time().minute(), now.time().second()}));
+    const QString name = ToQString(TrafficFileName(LocalTimeNow()));
     const QString path = QFileDialog::getSaveFileName(this, Said(Message::SaveTrafficTitle),
                                                       QDir(folder).filePath(name), Said(Message::TextFileFilter));
     if (path.isEmpty()) return;
