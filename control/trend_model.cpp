@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -73,11 +72,4 @@ void AddSentFrame(TrendModel& model, std::int64_t utcMilliseconds, std::span<con
 void AddReceivedFrame(TrendModel& model, std::int64_t utcMilliseconds, std::span<const std::uint8_t> bytes,
                       ReplyVerdict verdict) {
     AddReceived(model.traffic, LocalMilliseconds(model.utcOffsetAt, utcMilliseconds), bytes, verdict);
-}
-
-std::string TrafficFileName(const LocalTime& now) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%04d%02d%02d_%02d%02d%02d.%s", kTrafficFilePrefix, now.year, now.month, now.day,
-                  now.hour, now.minute, now.second, kTrafficFileExtension);
-    return name;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "control/chart_geometry.h"
-#include "control/reading_csv.h"
 #include "control/traffic_log.h"
 #include "control/trend_series.h"
 #include "messages/messages.h"
@@ -69,8 +68,3 @@ void AddReceivedFrame(TrendModel& model, std::int64_t utcMilliseconds, std::span
 // Local seconds (or milliseconds) for a wall-clock instant.
 double LocalSeconds(const UtcOffsetAt& offset, double utcSeconds);
 std::int64_t LocalMilliseconds(const UtcOffsetAt& offset, std::int64_t utcMilliseconds);
-
-// "qavn_traffic_20260520_140509.txt": the name "save as text" proposes.
-inline constexpr char kTrafficFilePrefix[] = "qavn_traffic_";
-inline constexpr char kTrafficFileExtension[] = "txt";
-std::string TrafficFileName(const LocalTime& now);

@@ -1,7 +1,6 @@
 #include "app/qt/recording_menu.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include "app/qt/text.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"
+#include "control/file_names.h"
 #include "control/shown_recording.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct RecordingChoice {
 
 RecordingChoice AskForFile(QWidget* parent) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("'qavn_'yyyyMMdd_HHmmss'.csv'"));
+    const QString name = ToQString(RecordingFileName(LocalTimeNow()));
     const QStringList types = ToQString(SplitChoices()).split(QLatin1Char('\n'));
     QString chosenType = types.front();
     RecordingChoice choice;

@@ -24,6 +24,7 @@
 #include "app/qt/text.h"
 #include "app/qt/traffic_rows.h"
 #include "app/qt/trend_chart.h"
+#include "control/file_names.h"
 
 namespace {
 

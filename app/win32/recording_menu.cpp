@@ -7,6 +7,7 @@
 #include "app/win32/save_dialog.h"
 #include "app/win32/trend_window.h"
 #include "app/win32/wide_text.h"
+#include "control/file_names.h"
 #include "control/shown_recording.h"
 #include "messages/messages.h"
 
@@ -19,10 +20,12 @@ void OnRecordCommand(HWND owner, Host& host, TrendWindow& trend, Recording& reco
     // An existing recording of this meter is appended to, so no question about overwriting it.
     // The split is chosen as the file type.
     int type = 0;
-    const std::wstring path = AskForSaveFile(
-        owner,
-        {Widen(Say(Message::StartRecordingTitle)).c_str(), L"qavn_", L"csv", Widen(SplitChoices()).c_str(), false},
-        &type);
+    const std::wstring name = Widen(RecordingFileName(LocalTimeOf(std::chrono::system_clock::now())));
+    const std::wstring extension = Widen(kRecordingFileExtension);
+    const std::wstring path = AskForSaveFile(owner,
+                                             {Widen(Say(Message::StartRecordingTitle)).c_str(), name.c_str(),
+                                              extension.c_str(), Widen(SplitChoices()).c_str(), false},
+                                             &type);
     if (path.empty()) return;
     const std::string reason = RecordTo(host, trend, recording, Narrow(path), SplitOfChoice(type));
     if (!reason.empty())

@@ -15,22 +15,11 @@ std::wstring DocumentsFolder() {
     return folder;
 }
 
-// "qavn_20261214_031500.csv"
-std::wstring StampedName(const SaveQuestion& question) {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    wchar_t stamp[32] = {};
-    std::swprintf(stamp, std::size(stamp), L"%04u%02u%02u_%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond);
-    return std::wstring(question.prefix) + stamp + L"." + question.extension;
-}
-
 }  // namespace
 
 std::wstring AskForSaveFile(HWND owner, const SaveQuestion& question, int* chosenType) {
     std::vector<wchar_t> path(32768, L'\0');
-    const std::wstring name = StampedName(question);
-    name.copy(path.data(), name.size());
+    std::wcsncpy(path.data(), question.name, path.size() - 1);
     const std::wstring folder = DocumentsFolder();
     // "CSV 文件 (*.csv)\0*.csv\0" for each file type, then "\0"
     std::wstring filter;

@@ -1,13 +1,13 @@
 #pragma once
-// The standard save dialog, opening in the user's Documents folder with a
-// name stamped with the present local time.
+// The standard save dialog, opening in the user's Documents folder with the
+// name proposed.
 #include <windows.h>
 
 #include <string>
 
 struct SaveQuestion {
     const wchar_t* title;       // the dialog's caption
-    const wchar_t* prefix;      // of the proposed name, before the time stamp
+    const wchar_t* name;        // proposed
     const wchar_t* extension;   // without the dot
     const wchar_t* filterName;  // "CSV 文件 (*.csv)"; several file types one a line, each of the extension
     bool confirmOverwrite;      // false when an existing file is appended to

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "app/win32/dpi.h"
@@ -11,6 +12,7 @@
 #include "app/win32/traffic_list.h"
 #include "app/win32/trend_painter.h"
 #include "app/win32/wide_text.h"
+#include "control/file_names.h"
 #include "messages/messages.h"
 
 namespace {
@@ -410,10 +412,10 @@ void TrendWindow::TrafficChanged() {
 Chart TrendWindow::CurrentChart() const { return ChartOf(Control(TrendControl::Chart), pane_); }
 
 void TrendWindow::OnSaveTraffic() {
-    const std::wstring prefix = Widen(kTrafficFilePrefix);
+    const std::wstring name = Widen(TrafficFileName(LocalTimeOf(std::chrono::system_clock::now())));
     const std::wstring extension = Widen(kTrafficFileExtension);
     const std::wstring path =
-        AskForSaveFile(window_, {Widen(Say(Message::SaveTrafficTitle)).c_str(), prefix.c_str(), extension.c_str(),
+        AskForSaveFile(window_, {Widen(Say(Message::SaveTrafficTitle)).c_str(), name.c_str(), extension.c_str(),
                                  Widen(Say(Message::TextFileFilter)).c_str(), true});
     if (path.empty()) return;
     const std::string error = SaveTextFile(path, TrafficFileText(model_.traffic));

@@ -89,8 +89,4 @@ TEST(TrendModel, ChoosesOnlyOfferedSpansAndPausesWithTheButtonsCaption) {
     EXPECT_FALSE(model.view.pausedAt);
 }
 
-TEST(TrendModel, ProposesATrafficFileNamedForTheLocalTime) {
-    EXPECT_EQ(TrafficFileName({2026, 5, 20, 14, 5, 9, 125, 120}), "qavn_traffic_20260520_140509.txt");
-}
-
 }  // namespace
