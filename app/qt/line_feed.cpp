@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/qt/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/qt/recording_menu.h"
 #include "app/qt/trend_menu.h"
 #include "app/qt/trend_window.h"

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/output_files/system_output_files.h"
-#include "app/qt/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/text.h"
 #include "app/qt/trend_menu.h"

@@ -19,7 +19,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 
-#include "app/qt/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/qt/meter_icon.h"
 #include "app/qt/text.h"
 #include "app/qt/traffic_rows.h"

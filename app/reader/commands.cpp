@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/local_clock/local_clock.h"
 #include "app/reader/checked_output.h"
 #include "app/reader/meter_rounds.h"
 #include "app/reader/platform.h"

@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/local_clock/local_clock.h"
 #include "app/reader/platform.h"
 #include "control/watch_progress.h"
 #include "messages/messages.h"

@@ -5,14 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "control/reading_csv.h"
 #include "interfaces/serial_line.h"
 
 // Opens PORT ("COMn" or a device path) at `baudRate`; none, with the reason
 // and what to do in `problem`, when it does not open.
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem);
-
-LocalTime LocalTimeNow();
 
 // Makes Ctrl+C and a termination request set StopRequested instead of ending
 // the program mid-line.

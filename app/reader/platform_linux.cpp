@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 
 #include "app/qt/ini_settings_store.h"
 #include "app/qt/port_devices.h"
@@ -68,21 +67,6 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
         return nullptr;
     }
     return line;
-}
-
-LocalTime LocalTimeNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return LocalTime{local.tm_year + 1900,
-                     local.tm_mon + 1,
-                     local.tm_mday,
-                     local.tm_hour,
-                     local.tm_min,
-                     local.tm_sec,
-                     static_cast<int>(now.tv_nsec / 1'000'000),
-                     static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 void WatchForStopSignals() {

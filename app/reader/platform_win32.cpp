@@ -134,20 +134,6 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
     return line;
 }
 
-LocalTime LocalTimeNow() {
-    SYSTEMTIME local{};
-    GetLocalTime(&local);
-    TIME_ZONE_INFORMATION zone{};
-    const DWORD kind = GetTimeZoneInformation(&zone);
-    long bias = zone.Bias;  // minutes to add to local time to get UTC
-    if (kind == TIME_ZONE_ID_DAYLIGHT)
-        bias += zone.DaylightBias;
-    else if (kind == TIME_ZONE_ID_STANDARD)
-        bias += zone.StandardBias;
-    return LocalTime{local.wYear,   local.wMonth,  local.wDay,          local.wHour,
-                     local.wMinute, local.wSecond, local.wMilliseconds, static_cast<int>(-bias)};
-}
-
 void WatchForStopSignals() { SetConsoleCtrlHandler(NoteStop, TRUE); }
 
 bool StopRequested() { return InterlockedCompareExchange(&stopRequested, 0, 0) != 0; }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/local_clock/local_clock.h"
 #include "app/reader/influx_sink.h"
 #include "app/reader/mqtt_sink.h"
 #include "app/reader/platform.h"

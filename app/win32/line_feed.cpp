@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/win32/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/win32/recording_menu.h"
 #include "app/win32/trend_window.h"
 #include "control/host.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/output_files/system_output_files.h"
-#include "app/win32/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/win32/save_dialog.h"
 #include "app/win32/trend_window.h"
 #include "app/win32/wide_text.h"

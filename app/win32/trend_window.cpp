@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/win32/dpi.h"
-#include "app/win32/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/win32/save_dialog.h"
 #include "app/win32/traffic_list.h"
 #include "app/win32/trend_painter.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/win32/dpi.h"
-#include "app/win32/local_clock.h"
+#include "app/local_clock/local_clock.h"
 #include "app/win32/trend_window.h"
 #include "tests/support/decoded_replies.h"
 #include "tests/win32/window_picture.h"

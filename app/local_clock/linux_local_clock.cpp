@@ -1,4 +1,4 @@
-#include "app/qt/local_clock.h"
+#include "app/local_clock/local_clock.h"
 
 #include <chrono>
 #include <ctime>

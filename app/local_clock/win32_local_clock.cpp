@@ -1,4 +1,4 @@
-#include "app/win32/local_clock.h"
+#include "app/local_clock/local_clock.h"
 
 #include <windows.h>
 
@@ -45,3 +45,8 @@ LocalTime LocalTimeOf(TimePoint time) {
     return LocalTime{clock.wYear,   clock.wMonth,  clock.wDay,          clock.wHour,
                      clock.wMinute, clock.wSecond, clock.wMilliseconds, offset / 60};
 }
+
+// SystemTimeToTzSpecificLocalTime takes the zone in force at each call.
+void ReadZoneRules() {}
+
+LocalTime LocalTimeNow() { return LocalTimeOf(std::chrono::system_clock::now()); }
