@@ -257,6 +257,43 @@ std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> 
     return {DecodeRow(frame, static_cast<int>(A), places[A], map.at(A))...};
 }
 
+// The decimal places that the format register 0002H sets: its high byte
+// the voltage's (low half) and the tyre circumference's (high half); its low
+// byte the current's, 16 and up meaning negative.
+struct ReplyFormat {
+    int voltageDecimals = 0, currentDecimals = 0, tyreDecimals = 0;
+};
+
+ReplyFormat FormatOf(std::span<const std::uint8_t> frame) {
+    const int high = frame[3 + 2 * kFormat];
+    const int low = frame[4 + 2 * kFormat];
+    int currentDecimals = low >= 16 ? low - 16 : low;
+#ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
+    currentDecimals = low >= 16 ? low - 15 : low;
+#endif
+    return {high % 16, currentDecimals, high / 16};
+}
+
+// The places a row is shown with: the reply's format for the three registers
+// it sets, the map's entry for the others.
+std::optional<int> PlacesFor(int a, const ReplyFormat& format, const RegisterRow& entry) {
+    switch (a) {
+        case kVoltage:
+            return format.voltageDecimals;
+        case kCurrent:
+            return format.currentDecimals;
+        case kTyreCircumference:
+            return format.tyreDecimals;
+        default:
+            return entry.decimals;
+    }
+}
+
+// A kept row's views are into this very entry, not one that was there before.
+bool RefersTo(const DecodedRow& row, const RegisterRow& entry) {
+    return row.remark.data() == entry.remark.data() && (!row.reading || row.reading->unit.data() == entry.unit.data());
+}
+
 }  // namespace
 
 ReplyVerdict CheckReadReply(std::span<const std::uint8_t> frame, int slaveAddress) {
@@ -276,24 +313,37 @@ ReplyVerdict CheckChecksummedReadReply(std::span<const std::uint8_t> frame, int 
 }
 
 DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterMap& map) {
-    // The format register 0002H: its high byte sets the voltage's decimal
-    // places (low half) and the tyre circumference's (high half); its low
-    // byte the current's, 16 and up meaning negative.
-    const int high = frame[3 + 2 * kFormat];
-    const int low = frame[4 + 2 * kFormat];
-    const int voltageDecimals = high % 16;
-    int currentDecimals = low >= 16 ? low - 16 : low;
-#ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
-    currentDecimals = low >= 16 ? low - 15 : low;
-#endif
-    const int tyreDecimals = high / 16;
+    const ReplyFormat format = FormatOf(frame);
     std::array<std::optional<int>, kRegisterCount> places;
-    for (size_t a = 0; a < places.size(); ++a) places[a] = map.at(a).decimals;
-    places[kVoltage] = voltageDecimals;
-    places[kCurrent] = currentDecimals;
-    places[kTyreCircumference] = tyreDecimals;
-    return {DecodeRows(frame, map, places, std::make_index_sequence<kRegisterCount>{}), voltageDecimals,
-            currentDecimals, tyreDecimals};
+    for (size_t a = 0; a < places.size(); ++a) places[a] = PlacesFor(static_cast<int>(a), format, map.at(a));
+    return {DecodeRows(frame, map, places, std::make_index_sequence<kRegisterCount>{}), format.voltageDecimals,
+            format.currentDecimals, format.tyreDecimals};
+}
+
+std::bitset<kRegisterCount> DecodeReplyOver(KeptReply& kept, std::span<const std::uint8_t> frame,
+                                            const RegisterMap& map) {
+    const ReplyFormat format = FormatOf(frame);
+    const auto formatRegister = static_cast<std::uint16_t>(RegisterAt(frame, kFormat));
+    std::bitset<kRegisterCount> remade;
+    for (size_t a = 0; a < kRegisterCount; ++a) {
+        const RegisterRow& entry = map.at(a);
+        DecodedRow& row = kept.reply.rows[a];
+        const int at = static_cast<int>(a);
+        // The entry's texts are compared, not only its place: an edit of the
+        // map may leave a string where it was with other contents.
+        if (kept.formats[a] == formatRegister && row.raw == RegisterAt(frame, at) && kept.entries[a] == entry &&
+            RefersTo(row, entry)) {
+            continue;
+        }
+        row = DecodeRow(frame, at, PlacesFor(at, format, entry), entry);
+        kept.formats[a] = formatRegister;
+        kept.entries[a] = entry;
+        remade.set(a);
+    }
+    kept.reply.voltageDecimals = format.voltageDecimals;
+    kept.reply.currentDecimals = format.currentDecimals;
+    kept.reply.tyreDecimals = format.tyreDecimals;
+    return remade;
 }
 
 void KeepReplyDecimals(RegisterMap& map, const DecodedReply& reply) {
