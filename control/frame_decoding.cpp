@@ -1,6 +1,7 @@
 #include "control/frame_decoding.h"
 
 #include <array>
+#include <bitset>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -17,8 +18,9 @@ constexpr std::uint8_t kReadFunction = 3;
 
 // Writes only the cells that read differently from what the list shows: a
 // reply moves a few values, and every cell written costs the list a repaint.
+// A row that was not remade reads as it was shown, and needs no comparing.
 // The titles are asked of the list, since the user edits them in place.
-void ShowRows(Host& host, const DecodedReply& decoded) {
+void ShowRows(Host& host, const DecodedReply& decoded, const std::bitset<kRegisterCount>& remade) {
     Window& window = host.window;
     std::vector<ShownRow>& shown = host.session.shownRows;
     const bool rebuild = shown.size() != static_cast<size_t>(kRegisterCount);
@@ -26,15 +28,17 @@ void ShowRows(Host& host, const DecodedReply& decoded) {
     for (int a = 0; a < kRegisterCount; ++a) {
         const DecodedRow& row = decoded.rows[static_cast<size_t>(a)];
         ShownRow& was = shown[static_cast<size_t>(a)];
-        const std::array<std::string_view, ShownRow::kCells> cells{row.value ? std::string_view(*row.value) : "",
-                                                                   row.bytes, row.address, row.remark};
         if (rebuild || row.title != window.RowTitle(control::kRegisterList, a)) {
             // The list has no other way to set a title; it keeps the row's
             // selection and scroll position across the pair.
             window.DeleteRow(control::kRegisterList, a);
             window.InsertRow(control::kRegisterList, a, row.title);
             was.cells = {};
+        } else if (!remade[static_cast<size_t>(a)]) {
+            continue;
         }
+        const std::array<std::string_view, ShownRow::kCells> cells{row.value ? std::string_view(*row.value) : "",
+                                                                   row.bytes, row.address, row.remark};
         for (size_t c = 0; c < ShownRow::kCells; ++c) {
             if (cells[c] == was.cells[c]) continue;
             window.SetCellText(control::kRegisterList, a, static_cast<int>(c) + 1, cells[c]);
@@ -71,8 +75,9 @@ void DecodeFrame(Host& host) {
     session.lastGoodReply = host.now();
     // The rows now show the meter's values, not the title an edit ended with.
     if (std::holds_alternative<WritePending>(program.edit)) program.edit = NoEdit{};
-    const DecodedReply decoded = DecodeReply(reply, host.program.registerMap);
-    ShowRows(host, decoded);
+    const std::bitset<kRegisterCount> remade = DecodeReplyOver(session.shownReply, reply, host.program.registerMap);
+    const DecodedReply& decoded = session.shownReply.reply;
+    ShowRows(host, decoded, remade);
     if (host.listeners.shown) host.listeners.shown(*session.lastGoodReply, decoded);
     KeepReplyDecimals(host.program.registerMap, decoded);
 }

@@ -11,6 +11,7 @@
 
 #include "control/frame_collector.h"
 #include "link/line_types.h"
+#include "registers/reply_decoding.h"
 
 // The status lamp. Each state is painted in one colour (see LampColour).
 enum class LampState {
@@ -50,6 +51,8 @@ struct MeterSession {
     std::optional<TimePoint> lastGoodReply;  // when a reply was last shown
     int rejectedReplies = 0;                 // damaged, foreign or unfinished replies ignored since connecting
 
+    // The last reply shown, decoded over the one before it.
+    KeptReply shownReply;
     // The register list's cells as DecodeFrame last wrote them; empty until
     // it first fills the list.
     std::vector<ShownRow> shownRows;

@@ -1,5 +1,6 @@
 #include "registers/reply_decoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -62,6 +63,16 @@ public:
         for (char c : text) chars_[size_++] = c;
     }
     void Add(char c) { chars_[size_++] = c; }
+    // Another's text: a short one as a copy of a fixed length, which is a
+    // few moves where a copy of the text's own length is a call to memcpy.
+    void Add(const ShortText& other) {
+        if (other.size_ > kShort || Room() < kShort) {
+            Add(other.View());
+            return;
+        }
+        std::copy_n(other.chars_, kShort, chars_ + size_);
+        size_ += other.size_;
+    }
     void AddFixed(int m, int places) { size_ = static_cast<size_t>(PutFixedText(chars_ + size_, m, places) - chars_); }
     void AddDecimal(int value) {
         size_ = static_cast<size_t>(std::to_chars(chars_ + size_, chars_ + kCapacity, value).ptr - chars_);
@@ -69,8 +80,31 @@ public:
     std::string_view View() const { return {chars_, size_}; }
     size_t Room() const { return kCapacity - size_; }
 
+    // The text as a string, made where the string is initialised from it (a
+    // moved short string is copied all the same): a fixed length copied,
+    // then cut to size, which a string short enough to hold in itself does
+    // with no call.
+    class Made {
+    public:
+        explicit Made(const ShortText& text) : text_(text) {}
+        operator std::string() const {
+            std::string made(text_.chars_, kShort);
+            if (text_.size_ <= kShort) {
+                made.resize(text_.size_);
+            } else {
+                made.assign(text_.chars_, text_.size_);
+            }
+            return made;
+        }
+
+    private:
+        const ShortText& text_;
+    };
+    Made Text() const { return Made(*this); }
+
 private:
-    char chars_[kCapacity];
+    static constexpr size_t kShort = 15;  // what a std::string holds without the heap
+    char chars_[kCapacity]{};             // all set, so that a fixed length may be read
     size_t size_ = 0;
 };
 
@@ -82,8 +116,28 @@ std::string BytesText(int raw) {
 }
 
 // The raw value as five digits, zeros in front: 1234 -> "01234".
-void AddFiveDigits(ShortText& out, int raw) {
-    for (int unit = 10000; unit > 0; unit /= 10) out.Add(static_cast<char>('0' + raw / unit % 10));
+std::array<char, 5> FiveDigits(int raw) {
+    std::array<char, 5> digits{};
+    int unit = 10000;
+    for (char& d : digits) {
+        d = static_cast<char>('0' + raw / unit % 10);
+        unit /= 10;
+    }
+    return digits;
+}
+
+// Every row's "0x0003", made once: each reply names all 50 rows, and a text
+// of a known length is copied without a call.
+const std::array<std::array<char, 6>, kRegisterCount>& RowAddressTexts() {
+    static const auto texts = [] {
+        std::array<std::array<char, 6>, kRegisterCount> made{};
+        for (size_t a = 0; a < made.size(); ++a) {
+            const std::string hex = RegisterAddressHex(static_cast<int>(a));
+            std::copy_n(hex.begin(), made[a].size(), made[a].begin());
+        }
+        return made;
+    }();
+    return texts;
 }
 
 // A unit that names a quantity; the map's "00" (0022H) and "0" (002DH) pad
@@ -108,11 +162,8 @@ bool IsCompositeRule(int a) {
     }
 }
 
-// The decimal places a value is shown with: 0-4, or none for anything else.
-std::optional<int> PlacesOf(std::optional<int> decimals) {
-    if (decimals && *decimals >= 0 && *decimals <= 4) return decimals;
-    return std::nullopt;
-}
+// A value is shown only with 0-4 decimal places: with none, or any other number, its cell stays empty.
+bool ShowsValue(std::optional<int> places) { return places && *places >= 0 && *places <= 4; }
 
 double PowerOfTen(int n) {
     double p = 1;
@@ -122,8 +173,7 @@ double PowerOfTen(int n) {
 
 DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<int> places, const RegisterRow& mapRow) {
     const int r = RegisterAt(frame, a);
-    ShortText title;
-    AddFiveDigits(title, r);
+    const std::array<char, 5> title = FiveDigits(r);
 
     std::string_view prefix;  // shown before the value
     bool negative = false;    // the sign the prefix gives the number
@@ -204,18 +254,19 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
             break;
     }
 
+    const std::array<char, 6>& address = RowAddressTexts()[static_cast<size_t>(a)];
     // Made in the place it is returned to, and its value and reading in it:
     // moving a short string costs a copy of it all the same.
     DecodedRow row{static_cast<std::uint16_t>(r),
-                   std::string(title.View()),
+                   std::string(title.data(), title.size()),
                    std::nullopt,
                    BytesText(r),
-                   RegisterAddressHex(a),
+                   std::string(address.data(), address.size()),
                    mapRow.remark,
                    std::nullopt};
     const std::string_view unit = mapRow.unit;
-    const std::optional<int> decimals = PlacesOf(places);
-    if (decimals) {
+    if (ShowsValue(places)) {
+        const int decimals = *places;
         const bool isComposite = IsCompositeRule(a);
         // The number as the value shows it (after the prefix), and as a
         // reading carries it (after a minus sign).
@@ -223,27 +274,31 @@ DecodedRow DecodeRow(std::span<const std::uint8_t> frame, int a, std::optional<i
         shown.Add(prefix);
         ShortText plain;
         if (isComposite) {
-            shown.Add(composite.View());
-        } else if (*decimals == 0) {
+            shown.Add(composite);
+        } else if (decimals == 0) {
             plain.AddDecimal(magnitude);
             // The raw value keeps its five digits where no rule replaced it.
-            shown.Add(replaced ? plain.View() : title.View());
+            if (replaced) {
+                shown.Add(plain);
+            } else {
+                shown.Add(std::string_view(title.data(), title.size()));
+            }
         } else {
-            plain.AddFixed(magnitude, *decimals);
-            shown.Add(plain.View());
+            plain.AddFixed(magnitude, decimals);
+            shown.Add(plain);
         }
         if (shown.Room() >= unit.size()) {
             shown.Add(unit);
-            row.value.emplace(shown.View());
+            row.value.emplace(shown.Text());
         } else {
             row.value.emplace(shown.View()) += unit;
         }
         if (!isComposite && IsQuantityUnit(unit)) {
-            const double n = magnitude / PowerOfTen(*decimals);
+            const double n = magnitude / PowerOfTen(decimals);
             ShortText number;
             if (negative) number.Add('-');
-            number.Add(plain.View());
-            row.reading.emplace(Reading{negative ? -n : n, std::string(number.View()), unit});
+            number.Add(plain);
+            row.reading.emplace(Reading{negative ? -n : n, number.Text(), unit});
         }
     }
     return row;
@@ -255,6 +310,43 @@ std::array<DecodedRow, kRegisterCount> DecodeRows(std::span<const std::uint8_t> 
                                                   const std::array<std::optional<int>, kRegisterCount>& places,
                                                   std::index_sequence<A...>) {
     return {DecodeRow(frame, static_cast<int>(A), places[A], map.at(A))...};
+}
+
+// The decimal places that the format register 0002H sets: its high byte
+// the voltage's (low half) and the tyre circumference's (high half); its low
+// byte the current's, 16 and up meaning negative.
+struct ReplyFormat {
+    int voltageDecimals = 0, currentDecimals = 0, tyreDecimals = 0;
+};
+
+ReplyFormat FormatOf(std::span<const std::uint8_t> frame) {
+    const int high = frame[3 + 2 * kFormat];
+    const int low = frame[4 + 2 * kFormat];
+    int currentDecimals = low >= 16 ? low - 16 : low;
+#ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
+    currentDecimals = low >= 16 ? low - 15 : low;
+#endif
+    return {high % 16, currentDecimals, high / 16};
+}
+
+// The places a row is shown with: the reply's format for the three registers
+// it sets, the map's entry for the others.
+std::optional<int> PlacesFor(int a, const ReplyFormat& format, const RegisterRow& entry) {
+    switch (a) {
+        case kVoltage:
+            return format.voltageDecimals;
+        case kCurrent:
+            return format.currentDecimals;
+        case kTyreCircumference:
+            return format.tyreDecimals;
+        default:
+            return entry.decimals;
+    }
+}
+
+// A kept row's views are into this very entry, not one that was there before.
+bool RefersTo(const DecodedRow& row, const RegisterRow& entry) {
+    return row.remark.data() == entry.remark.data() && (!row.reading || row.reading->unit.data() == entry.unit.data());
 }
 
 }  // namespace
@@ -276,24 +368,37 @@ ReplyVerdict CheckChecksummedReadReply(std::span<const std::uint8_t> frame, int 
 }
 
 DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterMap& map) {
-    // The format register 0002H: its high byte sets the voltage's decimal
-    // places (low half) and the tyre circumference's (high half); its low
-    // byte the current's, 16 and up meaning negative.
-    const int high = frame[3 + 2 * kFormat];
-    const int low = frame[4 + 2 * kFormat];
-    const int voltageDecimals = high % 16;
-    int currentDecimals = low >= 16 ? low - 16 : low;
-#ifdef QAVN_FUZZ_BROKEN_DECODER  // fuzz self-check build only: a wrong decimal place the fuzz target must catch
-    currentDecimals = low >= 16 ? low - 15 : low;
-#endif
-    const int tyreDecimals = high / 16;
+    const ReplyFormat format = FormatOf(frame);
     std::array<std::optional<int>, kRegisterCount> places;
-    for (size_t a = 0; a < places.size(); ++a) places[a] = map.at(a).decimals;
-    places[kVoltage] = voltageDecimals;
-    places[kCurrent] = currentDecimals;
-    places[kTyreCircumference] = tyreDecimals;
-    return {DecodeRows(frame, map, places, std::make_index_sequence<kRegisterCount>{}), voltageDecimals,
-            currentDecimals, tyreDecimals};
+    for (size_t a = 0; a < places.size(); ++a) places[a] = PlacesFor(static_cast<int>(a), format, map.at(a));
+    return {DecodeRows(frame, map, places, std::make_index_sequence<kRegisterCount>{}), format.voltageDecimals,
+            format.currentDecimals, format.tyreDecimals};
+}
+
+std::bitset<kRegisterCount> DecodeReplyOver(KeptReply& kept, std::span<const std::uint8_t> frame,
+                                            const RegisterMap& map) {
+    const ReplyFormat format = FormatOf(frame);
+    const auto formatRegister = static_cast<std::uint16_t>(RegisterAt(frame, kFormat));
+    std::bitset<kRegisterCount> remade;
+    for (size_t a = 0; a < kRegisterCount; ++a) {
+        const RegisterRow& entry = map.at(a);
+        DecodedRow& row = kept.reply.rows[a];
+        const int at = static_cast<int>(a);
+        // The entry's texts are compared, not only its place: an edit of the
+        // map may leave a string where it was with other contents.
+        if (kept.formats[a] == formatRegister && row.raw == RegisterAt(frame, at) && kept.entries[a] == entry &&
+            RefersTo(row, entry)) {
+            continue;
+        }
+        row = DecodeRow(frame, at, PlacesFor(at, format, entry), entry);
+        kept.formats[a] = formatRegister;
+        kept.entries[a] = entry;
+        remade.set(a);
+    }
+    kept.reply.voltageDecimals = format.voltageDecimals;
+    kept.reply.currentDecimals = format.currentDecimals;
+    kept.reply.tyreDecimals = format.tyreDecimals;
+    return remade;
 }
 
 void KeepReplyDecimals(RegisterMap& map, const DecodedReply& reply) {

@@ -3,6 +3,7 @@
 // and the 50 rows of texts it shows. No window, no state: the same bytes and
 // register map always give the same rows.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -57,6 +58,20 @@ struct DecodedReply {
 // chose to show it anyway) with the register map's rows 0-49, which must
 // outlive the rows decoded. frame holds at least kReplyLength bytes.
 DecodedReply DecodeReply(std::span<const std::uint8_t> frame, const RegisterMap& map);
+// A reply decoded over the one before it, as a program that polls keeps it:
+// a row whose register, format register 0002H and map entry are as they were
+// keeps its texts, so a reply that moves a few values remakes only theirs.
+struct KeptReply {
+    DecodedReply reply;
+    // What each row was made from; a row with no format was never made.
+    std::array<std::optional<std::uint16_t>, kRegisterCount> formats;
+    std::array<RegisterRow, kRegisterCount> entries;
+};
+// Decodes frame into kept.reply, which then holds what DecodeReply(frame, map)
+// gives; returns the rows that were made anew. Rows kept refer to the same
+// map entries (the remark and unit), which must outlive them, as DecodeReply's.
+std::bitset<kRegisterCount> DecodeReplyOver(KeptReply& kept, std::span<const std::uint8_t> frame,
+                                            const RegisterMap& map);
 // The decimal places that the reply's format register set replace the map's
 // entries for 0003H, 0004H and 001EH, until the next reply.
 void KeepReplyDecimals(RegisterMap& map, const DecodedReply& reply);

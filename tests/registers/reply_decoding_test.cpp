@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 #include "link/number_texts.h"
 #include "tests/support/frames.h"
 #include "tests/support/replies.h"
@@ -206,3 +211,89 @@ TEST_P(Verdict, TellsWhatTheFrameIs) {
 
 INSTANTIATE_TEST_SUITE_P(CheckReadReply, Verdict, ::testing::ValuesIn(VerdictCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Every text and view of a row, for comparing a kept decode with a fresh one.
+void ExpectSameRows(const DecodedReply& kept, const DecodedReply& fresh) {
+    for (size_t a = 0; a < kept.rows.size(); ++a) {
+        const DecodedRow& k = kept.rows[a];
+        const DecodedRow& f = fresh.rows[a];
+        EXPECT_EQ(k.raw, f.raw) << a;
+        EXPECT_EQ(k.title, f.title) << a;
+        EXPECT_EQ(k.value, f.value) << a;
+        EXPECT_EQ(k.bytes, f.bytes) << a;
+        EXPECT_EQ(k.address, f.address) << a;
+        // Views into the map the fresh decode used, not into one that has gone.
+        EXPECT_EQ(k.remark.data(), f.remark.data()) << a;
+        EXPECT_EQ(k.remark, f.remark) << a;
+        ASSERT_EQ(k.reading.has_value(), f.reading.has_value()) << a;
+        if (!k.reading) continue;
+        EXPECT_EQ(k.reading->numberText, f.reading->numberText) << a;
+        EXPECT_EQ(k.reading->number, f.reading->number) << a;
+        EXPECT_EQ(k.reading->unit.data(), f.reading->unit.data()) << a;
+    }
+    EXPECT_EQ(kept.voltageDecimals, fresh.voltageDecimals);
+    EXPECT_EQ(kept.currentDecimals, fresh.currentDecimals);
+    EXPECT_EQ(kept.tyreDecimals, fresh.tyreDecimals);
+}
+
+std::bitset<kRegisterCount> Rows(std::initializer_list<int> rows) {
+    std::bitset<kRegisterCount> set;
+    for (int a : rows) set.set(static_cast<size_t>(a));
+    return set;
+}
+
+// One reply after another over the same kept decode, each step changing the
+// reply or the map as a running program may.
+struct KeptStep {
+    const char* what;
+    std::function<void(Registers&, RegisterMap&)> change;
+    std::bitset<kRegisterCount> remade;
+};
+
+std::vector<KeptStep> KeptSteps() {
+    const std::bitset<kRegisterCount> all = std::bitset<kRegisterCount>().set();
+    return {
+        {"FirstReplyMakesEveryRow", [](Registers&, RegisterMap&) {}, all},
+        {"TheSameReplyAgainMakesNone", [](Registers&, RegisterMap&) {}, {}},
+        {"AMovedRegisterRemakesItsRowOnly", [](Registers& r, RegisterMap&) { r[0x07] += 1; }, Rows({0x07})},
+        {"ANegativeTemperatureToo", [](Registers& r, RegisterMap&) { r[0x05] = 4121; }, Rows({0x05})},
+        // The current's sign and the three rows' places come from it.
+        {"AnotherFormatRemakesEveryRow", [](Registers& r, RegisterMap&) { r[0x02] = 0x0111; }, all},
+        {"AUnitEditedInPlace", [](Registers&, RegisterMap& m) { m.at(0x07).unit = "mAh"; }, Rows({0x07})},
+        {"ARemarkEditedInPlace", [](Registers&, RegisterMap& m) { m.at(0x09).remark += "!"; }, Rows({0x09})},
+        {"MapDecimalsChanged", [](Registers&, RegisterMap& m) { m.at(0x0B).decimals = 1; }, Rows({0x0B})},
+        {"DecimalsOutOfRangeShowNoValue", [](Registers&, RegisterMap& m) { m.at(0x0B).decimals = 7; }, Rows({0x0B})},
+        // Equal texts in other strings: the kept views would point into the old ones.
+        {"AMapLoadedAnewRemakesEveryRow", [](Registers&, RegisterMap& m) { m = RegisterMap(m); }, all},
+    };
+}
+
+}  // namespace
+
+TEST(DecodeReplyOver, KeepsWhatDecodeReplyGivesAndRemakesOnlyTheRowsWhoseSourceChanged) {
+    Registers registers = PackInUse();
+    RegisterMap map = BuiltInRegisterMap();
+    KeptReply kept;
+    for (const KeptStep& step : KeptSteps()) {
+        SCOPED_TRACE(step.what);
+        step.change(registers, map);
+        const Bytes frame = ReadReply(registers);
+        EXPECT_EQ(DecodeReplyOver(kept, frame, map), step.remade);
+        ExpectSameRows(kept.reply, DecodeReply(frame, map));
+    }
+}
+
+TEST(DecodeReplyOver, AShortMapIsAnIndexErrorThatLeavesTheRowsMadeConsistent) {
+    Registers registers = PackInUse();
+    RegisterMap map = BuiltInRegisterMap();
+    KeptReply kept;
+    DecodeReplyOver(kept, ReadReply(registers), map);
+    RegisterMap shortMap(map.begin(), map.begin() + 20);
+    registers[0x02] = 0x0111;
+    EXPECT_THROW(DecodeReplyOver(kept, ReadReply(registers), shortMap), std::out_of_range);
+    const Bytes frame = ReadReply(registers);
+    DecodeReplyOver(kept, frame, map);
+    ExpectSameRows(kept.reply, DecodeReply(frame, map));
+}
