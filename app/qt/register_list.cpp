@@ -60,7 +60,9 @@ public:
                                  : cell.palette.color(group, QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const QRect inside = textRect.adjusted(margin, 0, -margin, 0);
-        const QString text = cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
+        const QString text = FitsForSure(cell.text, cell.font, inside.width())
+                                 ? cell.text
+                                 : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
         painter->drawText(inside, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine, text);
         painter->restore();
         if (cell.state & QStyle::State_HasFocus) {
@@ -83,8 +85,26 @@ public:
     }
 
 private:
+    // Whether `text` fits `width` without laying it out: the numbers a reply
+    // changes are short and plain, and eliding measures a text by shaping it
+    // as drawing it does again. Bounded by the widest printable ASCII
+    // character, with a pixel to spare for each for kerning and rounding.
+    bool FitsForSure(const QString& text, const QFont& font, int width) const {
+        if (font != measuredFont_ || widestAscii_ < 0) {
+            const QFontMetrics metrics(font);
+            widestAscii_ = 0;
+            for (char16_t c = 0x20; c < 0x7F; ++c)
+                widestAscii_ = std::max(widestAscii_, metrics.horizontalAdvance(QChar(c)));
+            measuredFont_ = font;
+        }
+        if (text.size() * (widestAscii_ + 1) > width) return false;
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    }
+
     const QRegion& painting_;
     const bool& stale_;
+    mutable QFont measuredFont_;
+    mutable int widestAscii_ = -1;
 };
 
 }  // namespace
