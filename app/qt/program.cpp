@@ -72,13 +72,11 @@ void ShowStaleRows(QtWindow& window, QtSerialPort& port, const Host& host, QObje
 }
 
 // An answer that has begun comes whole after its time on the wire: the port
-// rests till then rather than waking the window for every few bytes. Rounded
-// up to the millisecond, as a rest cut short leaves the last bytes to come one
-// wake-up each.
+// rests till then rather than waking the window for every few bytes.
 void RestWhileAnswerIsOnWire(QtSerialPort& port, const Host& host, QObject& context) {
     QObject::connect(&port, &QtSerialPort::arrivalHandedOn, &context, [&port, &host] {
         const Micros rest = AnswerRestOnWire(host.session.collector);
-        port.Rest(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(rest).count()));
+        port.Rest(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count()));
     });
 }
 

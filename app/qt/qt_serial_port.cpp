@@ -76,7 +76,6 @@ QtSerialPort::QtSerialPort(const SettingsStore& store) : store_(store) {
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::HandOnArrivedBytes);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::NoteError);
     rest_.setSingleShot(true);
-    rest_.setTimerType(Qt::PreciseTimer);  // a coarse timer may end the rest early, before the answer's end
     connect(&rest_, &QTimer::timeout, this, [this] { Listen(true); });
     connect(&network_, &QtTcpLine::bytesArrived, this, &QtSerialPort::bytesReceived);
     connect(&network_, &QtTcpLine::lost, this, &QtSerialPort::deviceLost);
