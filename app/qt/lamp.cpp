@@ -28,14 +28,15 @@ void Lamp::SetColour(std::uint32_t colour) {
 }
 
 // Each colour is drawn once and its picture kept: an antialiased circle costs
-// more to draw than the rest of a reply's repaint. A patterned background
-// would not line up in a picture, nor would the circle at a fractional scale,
-// where the lamp may sit between device pixels; it is then drawn each time.
+// more to draw than the rest of a reply's repaint. A patterned or see-through
+// background would not come out the same in a picture, nor would the circle
+// at a fractional scale, where the lamp may sit between device pixels; it is
+// then drawn each time.
 void Lamp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QBrush& background = palette().brush(backgroundRole());
     const qreal ratio = devicePixelRatioF();
-    if (background.style() != Qt::SolidPattern || ratio != std::floor(ratio)) {
+    if (background.style() != Qt::SolidPattern || !background.isOpaque() || ratio != std::floor(ratio)) {
         return DrawLamp(painter, rect(), background, colour_);
     }
     if (size() != picturedSize_ || ratio != picturedRatio_ || background != picturedBackground_) {
