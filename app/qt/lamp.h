@@ -1,8 +1,11 @@
 #pragma once
 // The status lamp: a circle filled with the lamp colour. The colour is also
 // program state, so it reads back exactly as written.
+#include <QBrush>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 
 class Lamp : public QWidget {
     Q_OBJECT
@@ -17,4 +20,9 @@ protected:
 
 private:
     std::uint32_t colour_ = 0;
+    // Each colour's picture, for the size, pixel ratio and background they were drawn for.
+    std::map<std::uint32_t, QPixmap> pictures_;
+    QSize picturedSize_;
+    qreal picturedRatio_ = 0;
+    QBrush picturedBackground_;
 };

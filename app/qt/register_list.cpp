@@ -1,6 +1,8 @@
 #include "app/qt/register_list.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -8,6 +10,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "app/qt/text.h"
 #include "app/window_layout.h"
@@ -60,7 +64,9 @@ public:
                                  : cell.palette.color(group, QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const QRect inside = textRect.adjusted(margin, 0, -margin, 0);
-        const QString text = cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
+        const QString text = FitsForSure(cell.text, cell.font, inside.width())
+                                 ? cell.text
+                                 : cell.fontMetrics.elidedText(cell.text, cell.textElideMode, inside.width());
         painter->drawText(inside, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine, text);
         painter->restore();
         if (cell.state & QStyle::State_HasFocus) {
@@ -83,8 +89,39 @@ public:
     }
 
 private:
+    // Whether `text` fits `width` without laying it out: the numbers a reply
+    // changes are short and plain, and eliding measures a text by shaping it,
+    // as drawing it does again. Bounded by its characters' advances, learnt
+    // once a font, and a sixteenth of the font's size for each pair: kerning
+    // adds less than that to any pair of printable ASCII characters in the
+    // fonts tried (0.056 of the size at most, in DejaVu Sans). Were a font to
+    // kern more, the text would reach into the cell's margin, not be elided.
+    bool FitsForSure(const QString& text, const QFont& font, int width) const {
+        if (font != measuredFont_ || !asciiAdvances_) {
+            const QFontMetricsF metrics(font);
+            asciiAdvances_.emplace();
+            for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c)
+                (*asciiAdvances_)[c - kFirstPrintable] = metrics.horizontalAdvance(QChar(c));
+            kerningSpare_ = QFontInfo(font).pixelSize() / 16.0;
+            measuredFont_ = font;
+        }
+        qreal needed = -kerningSpare_;
+        for (const QChar c : text) {
+            if (c.unicode() < kFirstPrintable || c.unicode() > kLastPrintable) return false;
+            needed += (*asciiAdvances_)[c.unicode() - kFirstPrintable] + kerningSpare_;
+            if (needed > width) return false;
+        }
+        return true;
+    }
+
+    static constexpr char16_t kFirstPrintable = 0x20;
+    static constexpr char16_t kLastPrintable = 0x7E;
+
     const QRegion& painting_;
     const bool& stale_;
+    mutable QFont measuredFont_;
+    mutable std::optional<std::array<qreal, kLastPrintable - kFirstPrintable + 1>> asciiAdvances_;
+    mutable qreal kerningSpare_ = 0;
 };
 
 }  // namespace

@@ -85,6 +85,30 @@ int DarkestIn(RegisterListView& view, int row, int column) {
     return darkest;
 }
 
+// A cell's picture as the view paints it.
+QImage CellPicture(RegisterListView& view, int row, int column) {
+    return view.viewport()->grab(view.visualRect(view.model()->index(row, column))).toImage();
+}
+
+// Short plain texts are drawn without being measured first; one too wide for
+// its cell must still end in an ellipsis, also when its letters are wider than
+// most (eight W's take more than the 80 pixels of the column).
+TEST_F(RegisterListTest, TextTooWideForItsCellEndsInAnEllipsis) {
+    Rebuild(1);
+    for (const QString& wide : {QStringLiteral("12345678901234567890"), QStringLiteral("WWWWWWWW")}) {
+        window_.SetCellText(kList, 5, 2, ToUtf8(wide));
+        QCoreApplication::processEvents();
+        const QImage shown = CellPicture(view(), 5, 2);
+        bool elided = false;
+        for (qsizetype kept = 0; kept < wide.size() && !elided; ++kept) {
+            window_.SetCellText(kList, 6, 2, ToUtf8(wide.left(kept) + QChar(0x2026)));
+            QCoreApplication::processEvents();
+            elided = CellPicture(view(), 6, 2) == shown;
+        }
+        EXPECT_TRUE(elided) << ToUtf8(wide);
+    }
+}
+
 TEST_F(RegisterListTest, StaleRowsArePaintedGreyUntilTheyAreCurrentAgain) {
     bool stale = false;
     view().AskStaleness([&stale] { return stale; });
