@@ -1,5 +1,6 @@
 // The register list: rebuilding its rows as the logic does on every reply,
 // and the events of editing a row's title.
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QImage>
 #include <QScrollBar>
@@ -92,10 +93,14 @@ QImage CellPicture(RegisterListView& view, int row, int column) {
 
 // Short plain texts are drawn without being measured first; one too wide for
 // its cell must still end in an ellipsis, also when its letters are wider than
-// most (eight W's take more than the 80 pixels of the column).
+// most: the fewest W's that are wider than the column, in whatever font the
+// machine gives the list.
 TEST_F(RegisterListTest, TextTooWideForItsCellEndsInAnEllipsis) {
     Rebuild(1);
-    for (const QString& wide : {QStringLiteral("12345678901234567890"), QStringLiteral("WWWWWWWW")}) {
+    const QFontMetrics metrics(view().font());
+    QString justTooWide;
+    while (metrics.horizontalAdvance(justTooWide) <= view().columnWidth(2)) justTooWide += QLatin1Char('W');
+    for (const QString& wide : {QStringLiteral("12345678901234567890"), justTooWide}) {
         window_.SetCellText(kList, 5, 2, ToUtf8(wide));
         QCoreApplication::processEvents();
         const QImage shown = CellPicture(view(), 5, 2);
