@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   dpkg-dev desktop-file-utils
   mosquitto mosquitto-clients libmosquitto-dev prometheus influxdb influxdb-client openssl
+  libcpp-httplib-dev libsystemd-dev systemd lintian
 )
 
 missing=()
