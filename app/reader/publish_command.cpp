@@ -107,6 +107,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
         }
         for (FollowedMeter& meter : meters) {
             if (clock.StopRequested()) break;
+            clock.TellAlive();
             MeterMetrics& metrics = meter.metrics;
             ExchangeOutcome outcome;
             if (serial) {

@@ -14,13 +14,13 @@ WatchedPollClock::WatchedPollClock() {
     std::uint64_t periodUs = 0;
     if (sd_watchdog_enabled(0, &periodUs) > 0) {
         pingEveryMs_ = std::max<long long>(1, static_cast<long long>(periodUs / 4000));
-        lastPingMs_ = NowMs() - pingEveryMs_;  // the first wait pings
+        lastPingMs_ = NowMs() - pingEveryMs_;  // the first exchange pings
     }
 }
 
-void WatchedPollClock::PingWhenDue() {
+void WatchedPollClock::TellAlive() {
     const long long now = NowMs();
-    if (now - lastPingMs_ < pingEveryMs_) return;
+    if (pingEveryMs_ == 0 || now - lastPingMs_ < pingEveryMs_) return;
     sd_notify(0, "WATCHDOG=1");
     lastPingMs_ = now;
 }
@@ -28,7 +28,7 @@ void WatchedPollClock::PingWhenDue() {
 void WatchedPollClock::WaitUntil(long long dueMs) {
     if (pingEveryMs_ == 0) return steady_.WaitUntil(dueMs);
     do {
-        PingWhenDue();
+        TellAlive();
         steady_.WaitUntil(std::min(dueMs, lastPingMs_ + pingEveryMs_));
     } while (NowMs() < dueMs && !StopRequested());
 }

@@ -9,19 +9,19 @@
 // Says the publisher is ready: its sinks and its port are set up and it polls.
 void TellServiceReady();
 
-// The poll loop's clock. Each wait between rounds tells the watchdog that
-// the loop still turns, at least four times per watchdog period; a round
-// that hangs stops the pings, and systemd restarts the service.
+// The poll loop's clock, which tells the watchdog that the loop still
+// turns: while it waits between rounds, and at each TellAlive (before each
+// exchange), at most four times per watchdog period. An exchange that
+// hangs stops the pings, and systemd restarts the service.
 class WatchedPollClock final : public PollClock {
 public:
     WatchedPollClock();
     long long NowMs() const override { return steady_.NowMs(); }
     void WaitUntil(long long dueMs) override;
     bool StopRequested() const override { return steady_.StopRequested(); }
+    void TellAlive();
 
 private:
-    void PingWhenDue();
-
     SteadyPollClock steady_;
     long long pingEveryMs_ = 0;  // 0: no watchdog asked for
     long long lastPingMs_ = 0;
