@@ -44,7 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qavn-meter)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "QAVN meter host developers <qavn-meter@localhost>")
+# A mail host with a domain name: lintian refuses localhost.
+set(CPACK_PACKAGE_CONTACT "QAVN meter host developers <qavn-meter@users.noreply.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host program for the QAVN_M30517 battery coulomb meter")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Talks to one battery coulomb meter over a serial line (Modbus RTU): reads
