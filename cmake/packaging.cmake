@@ -13,8 +13,10 @@ foreach(page qavn_meter qavn_meter_host)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1.in ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND gzipped man/${page}.1)
 endforeach()
-configure_file(${debian}/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.Debian COPYONLY)
-list(APPEND gzipped doc/changelog.Debian)
+# A package made by the program's own developers (a native one, no Debian
+# revision in its version) keeps its changelog as changelog.gz.
+configure_file(${debian}/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog COPYONLY)
+list(APPEND gzipped doc/changelog)
 set(gzip_outputs)
 foreach(file ${gzipped})
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz
@@ -26,7 +28,7 @@ endforeach()
 add_custom_target(gzipped_docs ALL DEPENDS ${gzip_outputs})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/qavn_meter.1.gz ${CMAKE_CURRENT_BINARY_DIR}/man/qavn_meter_host.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${doc_dir})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${doc_dir})
 
 # The publisher as a service: its unit; the one file a person edits and the
 # rotation of what it writes, both kept over upgrades as configuration files;

@@ -69,7 +69,7 @@ check_deb() {
   local installed
   for installed in usr/bin/qavn_meter_host usr/bin/qavn_meter usr/share/applications/qavn_meter_host.desktop \
     usr/share/icons/hicolor/scalable/apps/qavn_meter_host.svg usr/share/doc/qavn-meter/README.md \
-    usr/share/doc/qavn-meter/copyright usr/share/doc/qavn-meter/changelog.Debian.gz \
+    usr/share/doc/qavn-meter/copyright usr/share/doc/qavn-meter/changelog.gz \
     usr/share/man/man1/qavn_meter.1.gz usr/share/man/man1/qavn_meter_host.1.gz \
     usr/lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf etc/logrotate.d/qavn-meter; do
     [ -f "$work/root/$installed" ] || fail "The package does not hold /$installed."
@@ -85,7 +85,7 @@ check_deb() {
     dpkg-deb -I "$deb" "$script" >/dev/null 2>&1 || fail "The package has no $script: the service would not be reloaded, stopped or cleared."
   done
   local entry
-  entry=$(zcat "$work/root/usr/share/doc/qavn-meter/changelog.Debian.gz" | head -n 1)
+  entry=$(zcat "$work/root/usr/share/doc/qavn-meter/changelog.gz" | head -n 1)
   [[ "$entry" == "qavn-meter ($version) "* ]] ||
     fail "The changelog's last entry is '$entry', not version $version: add an entry to packaging/debian/changelog."
 
