@@ -96,16 +96,18 @@ protected:
         return environment;
     }
 
-    // Runs the reader with standard error into the file `stderrPath`; its exit
-    // status after `stopAfterMs` and SIGTERM, or when it ends by itself.
+    enum class Ending { ByItself, StoppedOnceItSaidALine };
+    // Runs the reader with standard error into the file `stderrPath`; its exit status.
     int RunReader(const QStringList& args, const QProcessEnvironment& environment, const QString& stderrPath,
-                  int stopAfterMs = -1) {
+                  Ending ending = Ending::ByItself) {
         QProcess reader;
         reader.setProcessEnvironment(environment);
         reader.setStandardErrorFile(stderrPath, QIODevice::Append);
         reader.start(READER_PATH, args);
         if (!reader.waitForStarted(5000)) return -1;
-        if (stopAfterMs >= 0 && !reader.waitForFinished(stopAfterMs)) {
+        if (ending == Ending::StoppedOnceItSaidALine) {
+            const QDeadlineTimer deadline(20000);
+            while (!FileText(stderrPath).ends_with('\n') && !deadline.hasExpired()) reader.waitForFinished(50);
             ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
         }
         if (!reader.waitForFinished(30000)) {
@@ -171,19 +173,19 @@ TEST_F(ServiceTest, EachLineToTheJournalStartsWithItsLevel) {
     struct Case {
         const char* what;
         QStringList args;
-        int stopAfterMs;  // -1: it ends by itself
+        Ending ending;
         const char* level;
     };
     const std::vector<Case> cases{
-        {"an error", {"read", "--port", Path("no-meter")}, -1, "<3>"},
-        {"a refused command line", {"watch", "--port", Path("meter"), "--interval", "nan"}, -1, "<3>"},
+        {"an error", {"read", "--port", Path("no-meter")}, Ending::ByItself, "<3>"},
+        {"a refused command line", {"watch", "--port", Path("meter"), "--interval", "nan"}, Ending::ByItself, "<3>"},
         {"a meter that does not answer",
          {"publish", "--port", Path("meter"), "--id", "2", "--retries", "0", "--influx", Path("readings.lp")},
-         3000,
+         Ending::StoppedOnceItSaidALine,
          "<4>"},
         {"a run's summary, several lines",
          {"watch", "--port", Path("meter"), "--count", "2", "--interval", "0.1", "--output", Path("run.csv")},
-         -1,
+         Ending::ByItself,
          "<6>"},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
@@ -192,7 +194,7 @@ TEST_F(ServiceTest, EachLineToTheJournalStartsWithItsLevel) {
         QFile(journal).open(QIODevice::WriteOnly);
         QProcessEnvironment environment = English();
         environment.insert("JOURNAL_STREAM", DeviceAndInode(journal));
-        RunReader(cases[c].args, environment, journal, cases[c].stopAfterMs);
+        RunReader(cases[c].args, environment, journal, cases[c].ending);
         const std::vector<std::string> lines = Lines(FileText(journal));
         ASSERT_FALSE(lines.empty());
         for (const std::string& line : lines) {
@@ -203,7 +205,7 @@ TEST_F(ServiceTest, EachLineToTheJournalStartsWithItsLevel) {
         // JOURNAL_STREAM still names the journal's stream, but standard error
         // is another file now (as in a child whose output was redirected): no levels.
         const QString plain = Path("plain") + QString::number(c);
-        RunReader(cases[c].args, environment, plain, cases[c].stopAfterMs);
+        RunReader(cases[c].args, environment, plain, cases[c].ending);
         const std::vector<std::string> plainLines = Lines(FileText(plain));
         EXPECT_EQ(plainLines.size(), lines.size());
         for (const std::string& line : plainLines) EXPECT_FALSE(line.starts_with('<')) << line;
