@@ -7,9 +7,11 @@
 #   tools/package.sh zip         dist/qavn-meter-VERSION-windows-x64.zip: both
 #                                static .exe from tools/windows.sh and a README
 #   tools/package.sh check deb   unpacks the .deb into a throw-away root, checks
-#                                the menu entry, runs both programs' --version and
-#                                the window program's --help from there, and
-#                                reads the package's Depends line
+#                                the menu entry, the man pages, the service's
+#                                files and maintainer scripts, runs both
+#                                programs' --version and the window program's
+#                                --help from there, and reads the package's
+#                                Depends line
 #   tools/package.sh check zip   checks the zip holds both .exe and the README,
 #                                and the reader's --version under Wine
 #
@@ -67,12 +69,25 @@ check_deb() {
   local installed
   for installed in usr/bin/qavn_meter_host usr/bin/qavn_meter usr/share/applications/qavn_meter_host.desktop \
     usr/share/icons/hicolor/scalable/apps/qavn_meter_host.svg usr/share/doc/qavn-meter/README.md \
-    usr/lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf; do
+    usr/share/doc/qavn-meter/copyright usr/share/doc/qavn-meter/changelog.gz \
+    usr/share/man/man1/qavn_meter.1.gz usr/share/man/man1/qavn_meter_host.1.gz \
+    usr/lib/systemd/system/qavn-meter-publish.service etc/qavn-meter/publish.conf etc/logrotate.d/qavn-meter; do
     [ -f "$work/root/$installed" ] || fail "The package does not hold /$installed."
   done
 
-  dpkg-deb -I "$deb" conffiles | grep -qx /etc/qavn-meter/publish.conf ||
-    fail "The package does not keep /etc/qavn-meter/publish.conf as a configuration file: an upgrade would overwrite it."
+  local conffile
+  for conffile in /etc/qavn-meter/publish.conf /etc/logrotate.d/qavn-meter; do
+    dpkg-deb -I "$deb" conffiles | grep -qx "$conffile" ||
+      fail "The package does not keep $conffile as a configuration file: an upgrade would overwrite it."
+  done
+  local script
+  for script in postinst prerm postrm; do
+    dpkg-deb -I "$deb" "$script" >/dev/null 2>&1 || fail "The package has no $script: the service would not be reloaded, stopped or cleared."
+  done
+  local entry
+  entry=$(zcat "$work/root/usr/share/doc/qavn-meter/changelog.gz" | head -n 1)
+  [[ "$entry" == "qavn-meter ($version) "* ]] ||
+    fail "The changelog's last entry is '$entry', not version $version: add an entry to packaging/debian/changelog."
 
   desktop-file-validate "$work/root/usr/share/applications/qavn_meter_host.desktop" ||
     fail "The menu entry has the faults above; a desktop menu may leave it out."

@@ -3,7 +3,8 @@
 # the layer, format and tidy checks; the development build with all its tests
 # (core, Qt offscreen, simulated meter, end to end); a plain Release build
 # without tests, installed into a temporary prefix; the Debian package,
-# unpacked and run; a one-minute soak; all tests again under AddressSanitizer
+# unpacked and run, its service's sandbox rated by systemd-analyze and the
+# package checked by lintian; a one-minute soak; all tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer; a short fuzzing run; the Windows build with
 # its tests under Wine; and the Windows zip.
 set -euo pipefail
@@ -47,6 +48,20 @@ head -n 2 <<<"$help"
 echo "== Debian package (dist/, build-package/), unpacked into a throw-away root and run from there"
 tools/package.sh deb
 tools/package.sh check deb
+
+echo "== the service's sandbox: systemd-analyze security rates the unit at most 2.0"
+unit=packaging/publish/qavn-meter-publish.service
+# --threshold counts tenths: 20 is an exposure of 2.0.
+if ! rated=$(systemd-analyze security --offline=yes --threshold=20 "$unit" 2>&1) ||
+  grep -q "$unit:[0-9]*:" <<<"$rated"; then
+  echo "$rated"
+  echo "The unit is rated above 2.0 or has a setting systemd ignores; the table above says which." >&2
+  exit 1
+fi
+tail -n 1 <<<"$rated"
+
+echo "== lintian on the .deb: no errors"
+lintian --fail-on error --info dist/qavn-meter_*_amd64.deb
 
 echo "== soak: polling with every line fault mixed in, for a minute"
 QAVN_BUILD=build tools/soak.sh 60

@@ -11,6 +11,7 @@
 #include "app/reader/meter_rounds.h"
 #include "app/reader/platform.h"
 #include "app/reader/steady_poll_clock.h"
+#include "app/reader/stderr_lines.h"
 #include "control/reconnecting_line.h"
 #include "control/run_summary.h"
 #include "app/window_layout.h"
@@ -37,7 +38,7 @@ ColumnTitles WindowTitles() {
 int Status(ExitStatus status) { return static_cast<int>(status); }
 
 int Fail(ExitStatus status, const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    SayOnStderr(Severity::Error, problem);
     return Status(status);
 }
 
@@ -203,9 +204,9 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
                                                   : std::numeric_limits<long long>::max();
     std::string lastTime;
     bool progressShown = false;  // the progress line is on the terminal, without its line end
-    const auto say = [&](const std::string& text) {
+    const auto say = [&](const std::string& text, Severity severity = Severity::Error) {
         if (std::exchange(progressShown, false)) std::fputs("\n", stderr);
-        std::fprintf(stderr, "%s\n", text.c_str());
+        SayOnStderr(severity, text);
     };
     int status = Status(ExitStatus::Done);
     int rounds = 0;
@@ -254,7 +255,8 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (stopped) break;
         ++rounds;
         if (lineLost && watch.reconnect) {
-            say(Say(Message::DeviceGoneRetrying, {{"time", IsoTimeText(LocalTimeNow())}, {"port", options.port}}));
+            say(Say(Message::DeviceGoneRetrying, {{"time", IsoTimeText(LocalTimeNow())}, {"port", options.port}}),
+                Severity::Warning);
             line.reset();  // the port is free for the device when it comes back
             const long long goneMs = clock.NowMs();
             line = ReopenLine([&] { return OpenLine(options.port, options.exchange.baudRate, problem); }, clock);
@@ -264,7 +266,8 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
                 meter.tally.awayMs += clock.NowMs() - goneMs;
             }
             say(Say(Message::DeviceBack,
-                    {{"time", IsoTimeText(LocalTimeNow())}, {"elapsed", ElapsedText(clock.NowMs() - goneMs)}}));
+                    {{"time", IsoTimeText(LocalTimeNow())}, {"elapsed", ElapsedText(clock.NowMs() - goneMs)}}),
+                Severity::Info);
             dueMs = clock.NowMs() - intervalMs;  // read at once
             continue;
         }
@@ -291,13 +294,11 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
     for (size_t m = 0; m < meters.size(); ++m) {
         const WatchedMeter& meter = meters[m];
         const std::string tallyText = SummaryText(meter.tally, clock.NowMs() - startMs);
-        std::fprintf(
-            stderr, "%s\n",
-            several
-                ? Say(Message::MeterSummary, {{"address", DecimalText(meter.address)}, {"summary", tallyText}}).c_str()
-                : tallyText.c_str());
+        SayOnStderr(Severity::Info, several ? Say(Message::MeterSummary,
+                                                  {{"address", DecimalText(meter.address)}, {"summary", tallyText}})
+                                            : tallyText);
         const RunSummary summary = meter.run.Summary();
-        std::fputs(RunSummaryText(summary).c_str(), stderr);
+        SayOnStderr(Severity::Info, RunSummaryText(summary));
         // A script reading the lines finds the run's summary as the last of them.
         Destination& to = destinations[destinations.size() == 1 ? 0 : m];
         if (format != Format::Jsonl || !to.out || !to.out->Problem().empty()) continue;
@@ -327,7 +328,7 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
                                         {"low", *address == 0 ? "1" : "0"},
                                         {"high", DecimalText(map.at(static_cast<size_t>(*address)).maximum)},
                                         {"value", DecimalText(*value)}});
-        std::fprintf(stderr, "%s\n", clamped.c_str());
+        SayOnStderr(Severity::Warning, clamped);
     }
 
     std::string problem;
@@ -337,9 +338,9 @@ int RunWrite(const LineOptions& options, const std::string& registerText, const 
     const WriteVerdict verdict = JudgeWrite(written, *address, *value);
     if (verdict.status != ExitStatus::Done) {
         // An unconfirmed write: how the write went, then what it did.
-        if (verdict.said != written.outcome.problem) std::fprintf(stderr, "%s\n", written.outcome.problem.c_str());
+        if (verdict.said != written.outcome.problem) SayOnStderr(Severity::Error, written.outcome.problem);
         return Fail(verdict.status, verdict.said);
     }
-    if (!verdict.said.empty()) std::fprintf(stderr, "%s\n", verdict.said.c_str());
+    if (!verdict.said.empty()) SayOnStderr(Severity::Warning, verdict.said);
     return Print(WrittenText(*address, DecodeReply(written.before, map), DecodeReply(written.after, map)));
 }

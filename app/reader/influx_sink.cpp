@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/reader/stderr_lines.h"
 #include "messages/messages.h"
 
 std::unique_ptr<InfluxSink> InfluxSink::Open(const std::string& path, std::string& problem) {
@@ -23,7 +24,7 @@ void InfluxSink::Write(const std::string& line) {
     const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
     if (!written && !failed_) {
         failed_ = true;
-        std::fprintf(stderr, "%s\n", Say(Message::InfluxWriteFailed, {{"reason", std::strerror(errno)}}).c_str());
+        SayOnStderr(Severity::Error, Say(Message::InfluxWriteFailed, {{"reason", std::strerror(errno)}}));
     }
     if (written) failed_ = false;
 }

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
 #include "app/reader/line_choice.h"
 #include "app/reader/platform.h"
 #include "app/reader/publish_command.h"
+#include "app/reader/stderr_lines.h"
 #include "app/reader/summary_command.h"
 #include "control/watch_limits.h"
 #include "link/baud_rates.h"
@@ -32,7 +34,7 @@ CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::
 }
 
 int Refuse(const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    SayOnStderr(Severity::Error, problem);
     return static_cast<int>(ExitStatus::BadCommandLine);
 }
 
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        std::ostringstream said;
+        app.exit(e, std::cout, said);
+        SayOnStderr(Severity::Error, said.str());
         return static_cast<int>(ExitStatus::BadCommandLine);
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/local_clock/local_clock.h"
 #include "app/reader/platform.h"
+#include "app/reader/stderr_lines.h"
 #include "control/watch_progress.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
@@ -12,8 +13,8 @@
 namespace {
 
 void SayOfMeter(int address, const std::string& problem) {
-    std::fprintf(stderr, "%s\n",
-                 Say(Message::MeterSummary, {{"address", DecimalText(address)}, {"summary", problem}}).c_str());
+    SayOnStderr(Severity::Warning,
+                Say(Message::MeterSummary, {{"address", DecimalText(address)}, {"summary", problem}}));
 }
 
 }  // namespace

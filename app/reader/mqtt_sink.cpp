@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/reader/stderr_lines.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
 
@@ -18,8 +19,6 @@ constexpr int kFirstRetrySeconds = 1;
 constexpr int kLastRetrySeconds = 60;
 constexpr int kConnackSeconds = 10;
 constexpr int kQos = 1;
-
-void PrintLine(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\n", text.c_str()); }
 
 }  // namespace
 
@@ -126,7 +125,7 @@ void MqttSink::OnConnect(mosquitto* client, void* self, int result) {
         sink.connected_ = true;
         again = std::exchange(sink.everConnected_, true);
     }
-    if (again) PrintLine(stderr, Say(Message::MqttConnectedAgain));
+    if (again) SayOnStderr(Severity::Info, Say(Message::MqttConnectedAgain));
     const std::string statusTopic = HomeAssistantStatusTopic(sink.settings_.discoveryPrefix);
     mosquitto_subscribe(client, nullptr, statusTopic.c_str(), kQos);
     sink.Send(sink.Announcements(), true);
@@ -147,7 +146,9 @@ void MqttSink::OnDisconnect(mosquitto*, void* self, int result) {
         if (!std::exchange(sink.connected_, false)) return;
     }
     // result 0 is our own disconnect at the end.
-    if (result != 0) PrintLine(stderr, Say(Message::MqttConnectionLost, {{"reason", mosquitto_strerror(result)}}));
+    if (result != 0) {
+        SayOnStderr(Severity::Warning, Say(Message::MqttConnectionLost, {{"reason", mosquitto_strerror(result)}}));
+    }
 }
 
 void MqttSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {

@@ -17,6 +17,9 @@ void WatchForStopSignals();
 bool StopRequested();
 
 bool IsTerminal(std::FILE* stream);
+// True when standard error is systemd's journal stream, the one that
+// JOURNAL_STREAM names (a child's redirected standard error is not).
+bool StderrIsJournal();
 // Prepares the process before anything else: the standard streams take
 // UTF-8 bytes exactly as written, the arguments are UTF-8 (on Windows they
 // are taken again from the UTF-16 command line), and the serial line library

@@ -81,6 +81,13 @@ bool StopRequested() { return stopRequested != 0; }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+bool StderrIsJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");  // "DEVICE:INODE"
+    struct stat opened {};
+    if (stream == nullptr || fstat(STDERR_FILENO, &opened) != 0) return false;
+    return std::string(stream) == std::to_string(opened.st_dev) + ":" + std::to_string(opened.st_ino);
+}
+
 // The arguments are the bytes typed, UTF-8 in a UTF-8 locale.
 void StartUp(int& /*argc*/, char**& /*argv*/) {
     UseLanguage(LanguageOfEnvironment(std::getenv));

@@ -145,6 +145,9 @@ bool IsTerminal(std::FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
 
+// Windows has no journal that reads levels from a stream.
+bool StderrIsJournal() { return false; }
+
 void StartUp(int& argc, char**& argv) {
     UseLanguage(UserLanguage());
     TakeWideArguments(argc, argv);

@@ -13,6 +13,8 @@
 #include "app/reader/mqtt_sink.h"
 #include "app/reader/platform.h"
 #include "app/reader/prometheus_endpoint.h"
+#include "app/reader/service_manager.h"
+#include "app/reader/stderr_lines.h"
 #include "app/reader/steady_poll_clock.h"
 #include "control/publish_influx.h"
 #include "control/publish_prometheus.h"
@@ -21,10 +23,12 @@
 
 namespace {
 
-// The broker login from the environment, or else from the password file.
-bool LoginOf(const PublishOptions& options, BrokerLogin& login, std::string& problem) {
+// The broker login from the environment, or else from the password file;
+// the service is given that file as its credential mqtt-login.
+bool LoginOf(PublishOptions options, BrokerLogin& login, std::string& problem) {
     if (const char* user = std::getenv("QAVN_MQTT_USER")) login.user = user;
     if (const char* password = std::getenv("QAVN_MQTT_PASSWORD")) login.password = password;
+    if (options.mqttPasswordFile.empty()) options.mqttPasswordFile = ServiceCredentialFile("mqtt-login");
     if (options.mqttPasswordFile.empty()) return true;
     std::ifstream file(options.mqttPasswordFile);
     std::string line;
@@ -92,7 +96,8 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     std::vector<FollowedMeter> meters(addresses.size());
     for (size_t m = 0; m < addresses.size(); ++m) meters[m].metrics.address = addresses[m];
 
-    SteadyPollClock clock;
+    WatchedPollClock clock;
+    TellServiceReady();
     const auto intervalMs = static_cast<long long>(options.intervalSeconds * 1000);
     long long reopenDueMs = 0;  // a lost device is looked for once a second, as watch does
     for (long long dueMs = clock.NowMs(); !clock.StopRequested(); dueMs += intervalMs) {
@@ -102,6 +107,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
         }
         for (FollowedMeter& meter : meters) {
             if (clock.StopRequested()) break;
+            clock.TellAlive();
             MeterMetrics& metrics = meter.metrics;
             ExchangeOutcome outcome;
             if (serial) {
@@ -125,10 +131,8 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
                 meter.problemSaid = false;
             } else if (!meter.problemSaid) {
                 meter.problemSaid = true;
-                std::fprintf(stderr, "%s\n",
-                             Say(Message::PublishMeterSilent,
-                                 {{"id", DecimalText(metrics.address)}, {"problem", outcome.problem}})
-                                 .c_str());
+                SayOnStderr(Severity::Warning, Say(Message::PublishMeterSilent, {{"id", DecimalText(metrics.address)},
+                                                                                 {"problem", outcome.problem}}));
             }
             if (outcome.status == ExitStatus::PortNotOpen && serial) {
                 serial.reset();

@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "app/reader/publish_command.h"
+#include "app/reader/stderr_lines.h"
 #include "messages/messages.h"
 
 int RunPublish(const LineOptions&, const PublishOptions&) {
-    std::fprintf(stderr, "%s\n", Say(Message::PublishLinuxOnly).c_str());
+    SayOnStderr(Severity::Error, Say(Message::PublishLinuxOnly));
     return static_cast<int>(ExitStatus::BadCommandLine);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/reader/checked_output.h"
+#include "app/reader/stderr_lines.h"
 #include "control/meter_exchange.h"
 #include "control/run_summary.h"
 #include "messages/messages.h"
@@ -17,7 +18,7 @@ std::filesystem::path FileNamed(const std::string& utf8) {
 }
 
 int Refuse(ExitStatus status, const std::string& problem) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    SayOnStderr(Severity::Error, problem);
     return static_cast<int>(status);
 }
 
