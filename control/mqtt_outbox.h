@@ -35,7 +35,7 @@ enum class BrokerLink { Down, Up };
 struct MqttOutbox {
     std::string discoveryPrefix;
     BrokerLink link = BrokerLink::Down;
-    std::optional<long long> onlineAnsweredMs;  // when Home Assistant's "online" was last answered
+    std::optional<long long> onlineAnsweredMs;                  // when Home Assistant's "online" was last answered
     std::map<std::string, std::vector<MqttMessage>> discovery;  // by meter
     std::map<std::string, bool> availability;                   // by meter, true for online
     std::map<int, std::string> unacknowledged;                  // topic by message id

@@ -5,13 +5,20 @@
 
 std::optional<BrokerLogin> LoginOfPasswordFile(const std::string& path, const FileText& file, std::string& problem) {
     switch (file.read) {
-        case FileRead::Missing: problem = Say(Message::PasswordFileMissing, {{"path", path}}); return std::nullopt;
-        case FileRead::NotAllowed: problem = Say(Message::PasswordFileNotAllowed, {{"path", path}}); return std::nullopt;
-        case FileRead::Folder: problem = Say(Message::PasswordFileFolder, {{"path", path}}); return std::nullopt;
+        case FileRead::Missing:
+            problem = Say(Message::PasswordFileMissing, {{"path", path}});
+            return std::nullopt;
+        case FileRead::NotAllowed:
+            problem = Say(Message::PasswordFileNotAllowed, {{"path", path}});
+            return std::nullopt;
+        case FileRead::Folder:
+            problem = Say(Message::PasswordFileFolder, {{"path", path}});
+            return std::nullopt;
         case FileRead::Failed:
             problem = Say(Message::PasswordFileUnreadable, {{"path", path}, {"reason", file.reason}});
             return std::nullopt;
-        case FileRead::Read: break;
+        case FileRead::Read:
+            break;
     }
     if (file.text.empty()) {
         problem = Say(Message::PasswordFileEmpty, {{"path", path}});
@@ -24,11 +31,16 @@ std::optional<BrokerLogin> LoginOfPasswordFile(const std::string& path, const Fi
 
 std::string CaFileProblem(const std::string& path, const FileText& file) {
     switch (file.read) {
-        case FileRead::Missing: return Say(Message::MqttCaMissing, {{"path", path}});
-        case FileRead::NotAllowed: return Say(Message::MqttCaNotAllowed, {{"path", path}});
-        case FileRead::Folder: return Say(Message::MqttCaFolder, {{"path", path}});
-        case FileRead::Failed: return Say(Message::MqttCaUnreadable, {{"path", path}, {"reason", file.reason}});
-        case FileRead::Read: break;
+        case FileRead::Missing:
+            return Say(Message::MqttCaMissing, {{"path", path}});
+        case FileRead::NotAllowed:
+            return Say(Message::MqttCaNotAllowed, {{"path", path}});
+        case FileRead::Folder:
+            return Say(Message::MqttCaFolder, {{"path", path}});
+        case FileRead::Failed:
+            return Say(Message::MqttCaUnreadable, {{"path", path}, {"reason", file.reason}});
+        case FileRead::Read:
+            break;
     }
     if (file.text.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
         return Say(Message::MqttCaNotCertificate, {{"path", path}});
@@ -39,11 +51,15 @@ std::string CaFileProblem(const std::string& path, const FileText& file) {
 std::string RefusalText(int code, const std::string& host, int port) {
     const std::string portText = DecimalText(port);
     switch (code) {
-        case 1: return Say(Message::MqttRefusedProtocol, {{"host", host}, {"port", portText}});
-        case 3: return Say(Message::MqttRefusedUnavailable, {{"host", host}, {"port", portText}});
+        case 1:
+            return Say(Message::MqttRefusedProtocol, {{"host", host}, {"port", portText}});
+        case 3:
+            return Say(Message::MqttRefusedUnavailable, {{"host", host}, {"port", portText}});
         // 4: bad user name or password; 5: not authorised, which brokers also answer to a wrong password.
         case 4:
-        case 5: return Say(Message::MqttRefusedLogin, {{"host", host}, {"port", portText}});
-        default: return Say(Message::MqttRefused, {{"host", host}, {"port", portText}, {"code", DecimalText(code)}});
+        case 5:
+            return Say(Message::MqttRefusedLogin, {{"host", host}, {"port", portText}});
+        default:
+            return Say(Message::MqttRefused, {{"host", host}, {"port", portText}, {"code", DecimalText(code)}});
     }
 }

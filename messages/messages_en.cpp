@@ -373,8 +373,7 @@ constexpr CatalogueEntry kEntries[] = {
      "Use a broker that does."},
     {MqttRefusedUnavailable,
      "The MQTT broker {host}:{port} says it is unavailable just now: try again later, and look at the broker's log."},
-    {MqttRefused,
-     "The MQTT broker {host}:{port} refused the connection with answer code {code}: its log says why."},
+    {MqttRefused, "The MQTT broker {host}:{port} refused the connection with answer code {code}: its log says why."},
     {MqttNoAnswer,
      "The MQTT broker {host}:{port} accepted the connection but did not answer within {seconds} seconds: is it an MQTT "
      "broker, and is mqtts:// needed?"},

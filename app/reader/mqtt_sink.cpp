@@ -25,8 +25,7 @@ void PrintLine(std::FILE* out, const std::string& text) { std::fprintf(out, "%s\
 }  // namespace
 
 MqttSink::MqttSink(MqttSettings settings)
-    : settings_(std::move(settings)),
-      hand_([this](const OutgoingMessage& message) { return Hand(message); }) {
+    : settings_(std::move(settings)), hand_([this](const OutgoingMessage& message) { return Hand(message); }) {
     outbox_.discoveryPrefix = settings_.discoveryPrefix;
 }
 
@@ -158,9 +157,9 @@ void MqttSink::OnMessage(mosquitto*, void* self, const mosquitto_message* messag
     auto& sink = *static_cast<MqttSink*>(self);
     const std::string_view payload(static_cast<const char*>(message->payload),
                                    static_cast<size_t>(std::max(0, message->payloadlen)));
-    const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
+    const long long nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     const std::lock_guard lock(sink.mutex_);
     TakeHomeAssistantStatus(sink.outbox_, payload, nowMs, sink.hand_);
 }

@@ -21,9 +21,7 @@ const std::string kBridge(kBridgeStatusTopic);
 
 // A reading of two quantities, taken at second `second` of the minute: the
 // time tells one state from another.
-PublishedReading Reading() {
-    return {kMeter, 1, "V1.00", {{&kQuantities[0], "51.86"}, {&kQuantities[1], "-35.39"}}};
-}
+PublishedReading Reading() { return {kMeter, 1, "V1.00", {{&kQuantities[0], "51.86"}, {&kQuantities[1], "-35.39"}}}; }
 LocalTime At(int second) { return {2026, 12, 13, 22, 14, second, 0, 60}; }
 
 // Stands for the MQTT library: it takes every message handed to it, gives
@@ -131,7 +129,8 @@ TEST(MqttOutbox, HomeAssistantOnlineIsAnsweredAtMostOnceInAWindow) {
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.atMs) + " " + step.payload);
         const size_t before = c.connection.handed.size();
-        for (int i = 0; i < step.times; ++i) TakeHomeAssistantStatus(c.outbox, step.payload, step.atMs, c.connection.Hand());
+        for (int i = 0; i < step.times; ++i)
+            TakeHomeAssistantStatus(c.outbox, step.payload, step.atMs, c.connection.Hand());
         c.connection.AcknowledgeAll(c.outbox);
         EXPECT_EQ(c.connection.handed.size() - before, step.answered ? kAnnouncementCount : 0);
         EXPECT_EQ(c.connection.CountOf(kBridge, before), step.answered ? 1u : 0u);

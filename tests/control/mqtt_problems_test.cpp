@@ -37,11 +37,23 @@ TEST(PasswordFile, EachFaultIsSaidAsWhatIsWrongAndWhatToDo) {
         {"missing", {FileRead::Missing, {}, {}}, {"does not exist", "create it with USER:PASSWORD"}, "", ""},
         {"not readable", {FileRead::NotAllowed, {}, {}}, {"may not be read by the user", "chmod 640"}, "", ""},
         {"a folder", {FileRead::Folder, {}, {}}, {"is a folder", "--mqtt-password-file"}, "", ""},
-        {"a read that failed", {FileRead::Failed, {}, "Input/output error"}, {"cannot be read (Input/output error)"}, "", ""},
+        {"a read that failed",
+         {FileRead::Failed, {}, "Input/output error"},
+         {"cannot be read (Input/output error)"},
+         "",
+         ""},
         {"empty", {FileRead::Read, "", {}}, {"is empty", "write USER:PASSWORD on its first line"}, "", ""},
-        {"an empty first line", {FileRead::Read, "\nmeter:secret\n", {}}, {"is not USER:PASSWORD", "meter:secret"}, "", ""},
+        {"an empty first line",
+         {FileRead::Read, "\nmeter:secret\n", {}},
+         {"is not USER:PASSWORD", "meter:secret"},
+         "",
+         ""},
         {"no colon", {FileRead::Read, "meter secret\n", {}}, {"is not USER:PASSWORD"}, "", ""},
-        {"a login, CRLF, more lines", {FileRead::Read, "meter:pass word:1\r\nother:x\n", {}}, {}, "meter", "pass word:1"},
+        {"a login, CRLF, more lines",
+         {FileRead::Read, "meter:pass word:1\r\nother:x\n", {}},
+         {},
+         "meter",
+         "pass word:1"},
         {"a login without a line end", {FileRead::Read, "meter:x", {}}, {}, "meter", "x"},
         {"an empty password", {FileRead::Read, "meter:\n", {}}, {}, "meter", ""},
     };
@@ -79,7 +91,8 @@ TEST(CaFile, EachFaultIsSaidAsWhatIsWrongAndWhatToDo) {
         {"a folder", {FileRead::Folder, {}, {}}, {"is a folder"}},
         {"a read that failed", {FileRead::Failed, {}, "Input/output error"}, {"cannot be read (Input/output error)"}},
         {"empty", {FileRead::Read, "", {}}, {"holds no certificate in PEM form"}},
-        {"a key", {FileRead::Read, "-----BEGIN PRIVATE KEY-----\nMIGHAgEA\n-----END PRIVATE KEY-----\n", {}},
+        {"a key",
+         {FileRead::Read, "-----BEGIN PRIVATE KEY-----\nMIGHAgEA\n-----END PRIVATE KEY-----\n", {}},
          {"holds no certificate in PEM form", "not a key"}},
         {"DER", {FileRead::Read, std::string("\x30\x82\x01\xb3\x30\x82", 6), {}}, {"openssl x509 -inform der"}},
         {"a certificate after a comment", {FileRead::Read, certificate, {}}, {}},
@@ -106,12 +119,8 @@ TEST(BrokerRefusal, EachAnswerCodeIsSaidInOurOwnWordsOnce) {
         const char* words;
     };
     const std::vector<Case> cases{
-        {1, "does not take MQTT 3.1.1"},
-        {2, "answer code 2"},
-        {3, "unavailable just now"},
-        {4, "refused the login"},
-        {5, "refused the login"},
-        {6, "answer code 6"},
+        {1, "does not take MQTT 3.1.1"}, {2, "answer code 2"},     {3, "unavailable just now"},
+        {4, "refused the login"},        {5, "refused the login"}, {6, "answer code 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

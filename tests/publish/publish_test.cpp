@@ -366,7 +366,8 @@ TEST_F(PublishTest, PasswordAndCaFilesThatCannotServeAreSaidWithWhatToDoAndStatu
         {mqtts + QStringList{"--mqtt-password-file", Path("none")}, "does not exist"},
         {mqtts + QStringList{"--mqtt-password-file", Path("empty")}, "is empty"},
         {mqtts + QStringList{"--mqtt-password-file", dir_.path()}, "is a folder"},
-        {mqtts + QStringList{"--mqtt-password-file", Path("login"), "--mqtt-ca", Path("none")}, "(--mqtt-ca) does not exist"},
+        {mqtts + QStringList{"--mqtt-password-file", Path("login"), "--mqtt-ca", Path("none")},
+         "(--mqtt-ca) does not exist"},
         {mqtts + QStringList{"--mqtt-password-file", Path("login"), "--mqtt-ca", Path("key.pem")},
          "holds no certificate"},
     };
@@ -407,8 +408,7 @@ TEST_F(PublishTest, ABrokerThatRepeatsItsConnackAndNeverAcknowledgesGetsEachTopi
     RepeatingBroker broker(200, 10);
     ASSERT_NE(broker.port(), 0);
     StartMeter();
-    StartPublisher(
-        {"--mqtt", "mqtt://127.0.0.1:" + QString::number(broker.port()), "--influx", Path("readings.lp")});
+    StartPublisher({"--mqtt", "mqtt://127.0.0.1:" + QString::number(broker.port()), "--influx", Path("readings.lp")});
     auto readings = [this] {
         QFile file(Path("readings.lp"));
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;

@@ -156,8 +156,8 @@ bool RepeatingBroker::TakePackets(int client, std::string& bytes) {
                 granted += static_cast<char>(packet[at] & 0x03);
                 ++at;
             }
-            const std::string suback = std::string(1, '\x90') + static_cast<char>(2 + granted.size()) +
-                                       packet.substr(header, 2) + granted;
+            const std::string suback =
+                std::string(1, '\x90') + static_cast<char>(2 + granted.size()) + packet.substr(header, 2) + granted;
             if (!SendAll(client, suback)) return false;
         } else if (type == kPingreq) {
             if (!SendAll(client, kPingresp)) return false;
