@@ -63,3 +63,13 @@ std::string RefusalText(int code, const std::string& host, int port) {
             return Say(Message::MqttRefused, {{"host", host}, {"port", portText}, {"code", DecimalText(code)}});
     }
 }
+
+std::string ReasonText(std::string_view sentence) {
+    while (!sentence.empty() && (sentence.back() == '.' || sentence.back() == ' ')) sentence.remove_suffix(1);
+    std::string reason(sentence);
+    // Lower case for a word the library capitalised at the start, not for a name in capitals (TLS).
+    if (reason.size() >= 2 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z') {
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    return reason;
+}

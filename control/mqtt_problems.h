@@ -4,6 +4,7 @@
 // to do. The files are read by the front-end; the verdict is made here.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "control/publish_addresses.h"
 
@@ -24,3 +25,7 @@ std::string CaFileProblem(const std::string& path, const FileText& file);
 
 // The broker refused the connection with `code` (its CONNACK's, 1-5 in MQTT 3.1.1).
 std::string RefusalText(int code, const std::string& host, int port);
+
+// A library's sentence ("The connection was lost.") as a reason inside ours:
+// "the connection was lost", so that no sentence ends twice.
+std::string ReasonText(std::string_view sentence);

@@ -88,7 +88,7 @@ std::unique_ptr<MqttSink> MqttSink::Connect(const MqttSettings& settings, std::s
         return nullptr;
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string reason = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
+        const std::string reason = ReasonText(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
         problem = Say(Message::MqttUnreachable, {{"host", broker.host}, {"port", port}, {"reason", reason}});
         return nullptr;
     }
@@ -150,7 +150,7 @@ void MqttSink::OnDisconnect(mosquitto*, void* self, int result) {
         TakeDisconnect(sink.outbox_);
     }
     // result 0 is our own disconnect at the end.
-    if (result != 0) PrintLine(stderr, Say(Message::MqttConnectionLost, {{"reason", mosquitto_strerror(result)}}));
+    if (result != 0) PrintLine(stderr, Say(Message::MqttConnectionLost, {{"reason", ReasonText(mosquitto_strerror(result))}}));
 }
 
 void MqttSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {

@@ -137,4 +137,19 @@ TEST(BrokerRefusal, EachAnswerCodeIsSaidInOurOwnWordsOnce) {
     }
 }
 
+TEST(LibraryReason, ASentenceBecomesAReasonInsideOursWithoutItsFullStop) {
+    struct Case {
+        const char *sentence, *reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"The connection was lost.", "the connection was lost"},
+             {"Connection refused", "connection refused"},
+             {"TLS error.", "TLS error"},
+             {"A. B..", "a. B"},
+             {"", ""},
+         }) {
+        EXPECT_EQ(ReasonText(c.sentence), c.reason) << c.sentence;
+    }
+}
+
 }  // namespace
