@@ -145,7 +145,7 @@ TEST(LibraryReason, ASentenceBecomesAReasonInsideOursWithoutItsFullStop) {
              {"The connection was lost.", "the connection was lost"},
              {"Connection refused", "connection refused"},
              {"TLS error.", "TLS error"},
-             {"A. B..", "a. B"},
+             {"Out of memory.. ", "out of memory"},
              {"", ""},
          }) {
         EXPECT_EQ(ReasonText(c.sentence), c.reason) << c.sentence;
