@@ -327,9 +327,37 @@ constexpr CatalogueEntry kEntries[] = {
     {MqttBadUrl,
      "--mqtt \"{url}\" is not mqtt://HOST[:PORT] or mqtts://HOST[:PORT] (for example mqtt://127.0.0.1:1883)."},
     {PrometheusBadAddress, "--prometheus \"{text}\" is not [HOST:]PORT (for example 127.0.0.1:9101 or 9101)."},
+    {PasswordFileMissing,
+     "The password file {path} does not exist: create it with USER:PASSWORD on its first line, or name the right file "
+     "with --mqtt-password-file."},
+    {PasswordFileNotAllowed,
+     "The password file {path} may not be read by the user this program runs as: let that user read it (for example "
+     "give the file to that user's group and chmod 640), and no one else."},
+    {PasswordFileFolder,
+     "{path} is a folder, not a password file: name the file whose first line is USER:PASSWORD with "
+     "--mqtt-password-file."},
+    {PasswordFileEmpty, "The password file {path} is empty: write USER:PASSWORD on its first line."},
     {PasswordFileUnreadable,
-     "The password file {path} cannot be read ({reason}); it must hold USER:PASSWORD on its first line."},
-    {PasswordFileWrong, "The first line of the password file {path} is not USER:PASSWORD."},
+     "The password file {path} cannot be read ({reason}): name a file whose first line is USER:PASSWORD."},
+    {PasswordFileWrong,
+     "The first line of the password file {path} is not USER:PASSWORD: write the user, a colon and the password on "
+     "it, for example meter:secret."},
+    {MqttCaMissing,
+     "The CA file {path} (--mqtt-ca) does not exist: name the PEM file of the CA certificate that signed the broker's "
+     "certificate."},
+    {MqttCaNotAllowed,
+     "The CA file {path} (--mqtt-ca) may not be read by the user this program runs as: a CA certificate is no secret, "
+     "let everyone read it (chmod 644)."},
+    {MqttCaFolder,
+     "{path} (--mqtt-ca) is a folder, not a CA file: name the PEM file of the CA certificate that signed the broker's "
+     "certificate."},
+    {MqttCaUnreadable,
+     "The CA file {path} (--mqtt-ca) cannot be read ({reason}): name the PEM file of the CA certificate that signed "
+     "the broker's certificate."},
+    {MqttCaNotCertificate,
+     "The CA file {path} (--mqtt-ca) holds no certificate in PEM form (a block that begins with -----BEGIN "
+     "CERTIFICATE-----): name the CA's certificate, not a key; turn a DER file into PEM with openssl x509 -inform der "
+     "-in FILE -out ca.pem."},
     {MqttUnreachable,
      "The MQTT broker {host}:{port} cannot be reached ({reason}): check the address and port, that the broker runs, "
      "and the firewall."},
@@ -337,9 +365,15 @@ constexpr CatalogueEntry kEntries[] = {
      "The TLS connection to the MQTT broker {host}:{port} failed: its certificate is not signed by the CA given "
      "(--mqtt-ca) or is not made out to the name {host}. Name the broker as its certificate does, or give the CA that "
      "signed it."},
-    {MqttRefused,
-     "The MQTT broker {host}:{port} refused the connection: {reason}. Check the user and password (QAVN_MQTT_USER, "
-     "QAVN_MQTT_PASSWORD or --mqtt-password-file)."},
+    {MqttRefusedLogin,
+     "The MQTT broker {host}:{port} refused the login: the user or password is wrong, none was given, or this user may "
+     "not connect. Check QAVN_MQTT_USER and QAVN_MQTT_PASSWORD, or the password file (--mqtt-password-file)."},
+    {MqttRefusedProtocol,
+     "The MQTT broker {host}:{port} refused the connection: it does not take MQTT 3.1.1, which this program speaks. "
+     "Use a broker that does."},
+    {MqttRefusedUnavailable,
+     "The MQTT broker {host}:{port} says it is unavailable just now: try again later, and look at the broker's log."},
+    {MqttRefused, "The MQTT broker {host}:{port} refused the connection with answer code {code}: its log says why."},
     {MqttNoAnswer,
      "The MQTT broker {host}:{port} accepted the connection but did not answer within {seconds} seconds: is it an MQTT "
      "broker, and is mqtts:// needed?"},

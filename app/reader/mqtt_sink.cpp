@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/reader/stderr_lines.h"
+#include "control/mqtt_problems.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
 
@@ -22,7 +23,10 @@ constexpr int kQos = 1;
 
 }  // namespace
 
-MqttSink::MqttSink(MqttSettings settings) : settings_(std::move(settings)) {}
+MqttSink::MqttSink(MqttSettings settings)
+    : settings_(std::move(settings)), hand_([this](const OutgoingMessage& message) { return Hand(message); }) {
+    outbox_.discoveryPrefix = settings_.discoveryPrefix;
+}
 
 std::unique_ptr<MqttSink> MqttSink::Connect(const MqttSettings& settings, std::string& problem) {
     mosquitto_lib_init();
@@ -54,6 +58,7 @@ std::unique_ptr<MqttSink> MqttSink::Connect(const MqttSettings& settings, std::s
     mosquitto_connect_callback_set(client, &MqttSink::OnConnect);
     mosquitto_disconnect_callback_set(client, &MqttSink::OnDisconnect);
     mosquitto_message_callback_set(client, &MqttSink::OnMessage);
+    mosquitto_publish_callback_set(client, &MqttSink::OnPublish);
 
     errno = 0;
     int rc = mosquitto_connect(client, broker.host.c_str(), broker.port, kKeepAliveSeconds);
@@ -74,8 +79,7 @@ std::unique_ptr<MqttSink> MqttSink::Connect(const MqttSettings& settings, std::s
     }
     // A refusal also ends the loop with an error: the broker's reason comes first.
     if (result > 0) {
-        problem = Say(Message::MqttRefused,
-                      {{"host", broker.host}, {"port", port}, {"reason", mosquitto_connack_string(result)}});
+        problem = RefusalText(result, broker.host, broker.port);
         return nullptr;
     }
     if (rc == MOSQ_ERR_TLS) {
@@ -83,7 +87,7 @@ std::unique_ptr<MqttSink> MqttSink::Connect(const MqttSettings& settings, std::s
         return nullptr;
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string reason = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
+        const std::string reason = ReasonText(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
         problem = Say(Message::MqttUnreachable, {{"host", broker.host}, {"port", port}, {"reason", reason}});
         return nullptr;
     }
@@ -101,7 +105,7 @@ MqttSink::~MqttSink() {
     bool connected = false;
     {
         const std::lock_guard lock(mutex_);
-        connected = connected_;
+        connected = outbox_.link == BrokerLink::Up;
     }
     if (connected) {
         // A clean disconnect sends no last will: say it ourselves.
@@ -114,40 +118,40 @@ MqttSink::~MqttSink() {
     mosquitto_lib_cleanup();
 }
 
+std::optional<int> MqttSink::Hand(const OutgoingMessage& message) {
+    int id = 0;
+    const int rc = mosquitto_publish(client_, &id, message.topic.c_str(), static_cast<int>(message.payload.size()),
+                                     message.payload.data(), kQos, message.retain);
+    if (rc != MOSQ_ERR_SUCCESS) return std::nullopt;
+    return id;
+}
+
 void MqttSink::OnConnect(mosquitto* client, void* self, int result) {
     auto& sink = *static_cast<MqttSink*>(self);
-    std::vector<MqttMessage> announcements;
     bool again = false;
     {
         const std::lock_guard lock(sink.mutex_);
         sink.connackResult_ = result;
         if (result != 0) return;
-        sink.connected_ = true;
+        if (TakeConnack(sink.outbox_, sink.hand_) == Connack::Repeated) return;
         again = std::exchange(sink.everConnected_, true);
+        const std::string statusTopic = HomeAssistantStatusTopic(sink.settings_.discoveryPrefix);
+        mosquitto_subscribe(client, nullptr, statusTopic.c_str(), kQos);
     }
     if (again) SayOnStderr(Severity::Info, Say(Message::MqttConnectedAgain));
-    const std::string statusTopic = HomeAssistantStatusTopic(sink.settings_.discoveryPrefix);
-    mosquitto_subscribe(client, nullptr, statusTopic.c_str(), kQos);
-    sink.Send(sink.Announcements(), true);
-    std::map<std::string, std::string> pending;
-    {
-        const std::lock_guard lock(sink.mutex_);
-        pending.swap(sink.pendingState_);
-    }
-    std::vector<MqttMessage> states;
-    for (auto& [meter, state] : pending) states.push_back({StateTopic(meter), std::move(state)});
-    sink.Send(states, false);
 }
 
 void MqttSink::OnDisconnect(mosquitto*, void* self, int result) {
     auto& sink = *static_cast<MqttSink*>(self);
     {
         const std::lock_guard lock(sink.mutex_);
-        if (!std::exchange(sink.connected_, false)) return;
+        if (sink.outbox_.link == BrokerLink::Down) return;
+        TakeDisconnect(sink.outbox_);
     }
     // result 0 is our own disconnect at the end.
     if (result != 0) {
-        SayOnStderr(Severity::Warning, Say(Message::MqttConnectionLost, {{"reason", mosquitto_strerror(result)}}));
+        SayOnStderr(Severity::Warning,
+                    Say(Message::MqttConnectionLost, {{"reason", ReasonText(mosquitto_strerror(result))}}));
     }
 }
 
@@ -155,54 +159,25 @@ void MqttSink::OnMessage(mosquitto*, void* self, const mosquitto_message* messag
     auto& sink = *static_cast<MqttSink*>(self);
     const std::string_view payload(static_cast<const char*>(message->payload),
                                    static_cast<size_t>(std::max(0, message->payloadlen)));
-    // Home Assistant has (re)started and forgotten what it was told.
-    if (payload == kOnline) sink.Send(sink.Announcements(), true);
+    const long long nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const std::lock_guard lock(sink.mutex_);
+    TakeHomeAssistantStatus(sink.outbox_, payload, nowMs, sink.hand_);
 }
 
-std::vector<MqttMessage> MqttSink::Announcements() {
-    const std::lock_guard lock(mutex_);
-    std::vector<MqttMessage> messages{{std::string(kBridgeStatusTopic), std::string(kOnline)}};
-    for (const auto& [meter, configs] : discovery_) messages.insert(messages.end(), configs.begin(), configs.end());
-    for (const auto& [meter, online] : availability_) {
-        messages.push_back({AvailabilityTopic(meter), std::string(online ? kOnline : kOffline)});
-    }
-    return messages;
-}
-
-void MqttSink::Send(const std::vector<MqttMessage>& messages, bool retain) {
-    for (const MqttMessage& m : messages) {
-        mosquitto_publish(client_, nullptr, m.topic.c_str(), static_cast<int>(m.payload.size()), m.payload.data(), kQos,
-                          retain);
-    }
+void MqttSink::OnPublish(mosquitto*, void* self, int messageId) {
+    auto& sink = *static_cast<MqttSink*>(self);
+    const std::lock_guard lock(sink.mutex_);
+    TakeAcknowledgement(sink.outbox_, messageId, sink.hand_);
 }
 
 void MqttSink::Publish(const LocalTime& time, const PublishedReading& reading) {
-    std::vector<MqttMessage> configs;
-    bool connected = false;
-    {
-        const std::lock_guard lock(mutex_);
-        auto [known, isNew] = discovery_.try_emplace(reading.meter);
-        if (isNew || known->second.size() != reading.quantities.size()) {
-            known->second = DiscoveryMessages(settings_.discoveryPrefix, reading);
-            configs = known->second;
-        }
-        connected = connected_;
-        if (!connected) {
-            // Only the newest reading is worth sending when the broker comes back.
-            pendingState_[reading.meter] = StateJson(time, reading);
-            return;
-        }
-    }
-    Send(configs, true);
-    Send({{StateTopic(reading.meter), StateJson(time, reading)}}, false);
+    const std::lock_guard lock(mutex_);
+    TakeReading(outbox_, time, reading, hand_);
 }
 
 void MqttSink::SetAvailability(const std::string& meter, bool online) {
-    bool connected = false;
-    {
-        const std::lock_guard lock(mutex_);
-        availability_[meter] = online;
-        connected = connected_;
-    }
-    if (connected) Send({{AvailabilityTopic(meter), std::string(online ? kOnline : kOffline)}}, true);
+    const std::lock_guard lock(mutex_);
+    TakeAvailability(outbox_, meter, online, hand_);
 }

@@ -1,18 +1,17 @@
 #pragma once
 // Readings to an MQTT broker through libmosquitto, for Home Assistant: the
-// state of each meter, its discovery configs (retained, sent again whenever
-// the broker connection comes back or Home Assistant says "online"), the
-// bridge's status with "offline" as its last will, and each meter's
-// availability. The broker may come and go: the connection is made again
-// with a growing pause, and only the last state of each meter waits for it.
-#include <map>
+// state of each meter, its discovery configs, the bridge's status with
+// "offline" as its last will, and each meter's availability. What goes out
+// and when is the outbox's rule (control/mqtt_outbox.h); this binds it to
+// the library. The broker may come and go: the connection is made again
+// with a growing pause.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "control/mqtt_outbox.h"
 #include "control/publish_addresses.h"
-#include "control/publish_mqtt.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -43,17 +42,16 @@ private:
     static void OnConnect(mosquitto* client, void* self, int result);
     static void OnDisconnect(mosquitto* client, void* self, int result);
     static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
-    void Send(const std::vector<MqttMessage>& messages, bool retain);
-    // Everything a broker that has just (re)connected must hear.
-    std::vector<MqttMessage> Announcements();
+    static void OnPublish(mosquitto* client, void* self, int messageId);
+    // Hands a message to the library. Called with mutex_ held, so that its
+    // acknowledgement cannot be taken before its id is known.
+    std::optional<int> Hand(const OutgoingMessage& message);
 
     MqttSettings settings_;
     mosquitto* client_ = nullptr;
+    HandMessage hand_;
     std::mutex mutex_;  // guards what follows: the broker's thread and ours both use it
-    bool connected_ = false;
     bool everConnected_ = false;
     int connackResult_ = -1;
-    std::map<std::string, std::vector<MqttMessage>> discovery_;  // by meter
-    std::map<std::string, bool> availability_;                   // by meter
-    std::map<std::string, std::string> pendingState_;            // by meter, while the broker is away
+    MqttOutbox outbox_;
 };

@@ -1,15 +1,13 @@
 #include "app/reader/publish_command.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "app/local_clock/local_clock.h"
 #include "app/reader/influx_sink.h"
+#include "app/reader/mqtt_files.h"
 #include "app/reader/mqtt_sink.h"
 #include "app/reader/platform.h"
 #include "app/reader/prometheus_endpoint.h"
@@ -30,20 +28,7 @@ bool LoginOf(PublishOptions options, BrokerLogin& login, std::string& problem) {
     if (const char* password = std::getenv("QAVN_MQTT_PASSWORD")) login.password = password;
     if (options.mqttPasswordFile.empty()) options.mqttPasswordFile = ServiceCredentialFile("mqtt-login");
     if (options.mqttPasswordFile.empty()) return true;
-    std::ifstream file(options.mqttPasswordFile);
-    std::string line;
-    if (!file || !std::getline(file, line)) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "empty";
-        problem = Say(Message::PasswordFileUnreadable, {{"path", options.mqttPasswordFile}, {"reason", reason}});
-        return false;
-    }
-    const std::optional<BrokerLogin> fromFile = LoginOfLine(line);
-    if (!fromFile) {
-        problem = Say(Message::PasswordFileWrong, {{"path", options.mqttPasswordFile}});
-        return false;
-    }
-    login = *fromFile;
-    return true;
+    return ReadPasswordFile(options.mqttPasswordFile, login, problem);
 }
 
 long long UnixMs() {
@@ -86,7 +71,9 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     std::unique_ptr<MqttSink> mqtt;
     if (broker) {
         MqttSettings settings{*broker, options.mqttCa, {}, options.discoveryPrefix};
-        if (!LoginOf(options, settings.login, problem)) return Fail(ExitStatus::BadCommandLine, problem);
+        if (!LoginOf(options, settings.login, problem) || !CheckCaFile(options.mqttCa, problem)) {
+            return Fail(ExitStatus::BadCommandLine, problem);
+        }
         if (!(mqtt = MqttSink::Connect(settings, problem))) return Fail(ExitStatus::PortNotOpen, problem);
     }
     std::unique_ptr<SerialLine> serial = OpenLine(line.port, line.exchange.baudRate, problem);

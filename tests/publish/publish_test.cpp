@@ -22,6 +22,7 @@
 
 #include "tests/e2e/meter_process.h"
 #include "tests/publish/mqtt_listener.h"
+#include "tests/publish/repeating_broker.h"
 #include "tests/publish/servers.h"
 
 namespace {
@@ -332,7 +333,7 @@ TEST_F(PublishTest, FaultsAtTheStartAreSaidPlainlyWithStatus3) {
         const char* words;
     };
     const std::vector<Case> cases{
-        {MqttLogin(broker), 3, "refused the connection"},
+        {MqttLogin(broker), 3, "refused the login"},
         {{"--mqtt", "mqtt://127.0.0.1:" + QString::number(closedPort)}, 3, "cannot be reached"},
         {{"--prometheus", "127.0.0.1:" + QString::number(takenPort)}, 3, "Cannot serve /metrics"},
         {{"--mqtt", "http://127.0.0.1"}, 2, "is not mqtt://"},
@@ -345,6 +346,97 @@ TEST_F(PublishTest, FaultsAtTheStartAreSaidPlainlyWithStatus3) {
         EXPECT_EQ(PublisherEnds(c.options, said), c.status);
         EXPECT_NE(said.find(c.words), std::string::npos) << said;
     }
+}
+
+TEST_F(PublishTest, PasswordAndCaFilesThatCannotServeAreSaidWithWhatToDoAndStatus2) {
+    auto write = [this](const char* name, const QByteArray& text) {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("empty", "");
+    write("login", "meter:secret\n");
+    write("key.pem", "-----BEGIN PRIVATE KEY-----\nMIGHAgEA\n-----END PRIVATE KEY-----\n");
+    const QStringList mqtts{"--mqtt", "mqtts://127.0.0.1:" + QString::number(FreePort())};
+    struct Case {
+        QStringList options;
+        const char* words;
+    };
+    const std::vector<Case> cases{
+        {mqtts + QStringList{"--mqtt-password-file", Path("none")}, "does not exist"},
+        {mqtts + QStringList{"--mqtt-password-file", Path("empty")}, "is empty"},
+        {mqtts + QStringList{"--mqtt-password-file", dir_.path()}, "is a folder"},
+        {mqtts + QStringList{"--mqtt-password-file", Path("login"), "--mqtt-ca", Path("none")},
+         "(--mqtt-ca) does not exist"},
+        {mqtts + QStringList{"--mqtt-password-file", Path("login"), "--mqtt-ca", Path("key.pem")},
+         "holds no certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        std::string said;
+        EXPECT_EQ(PublisherEnds(c.options, said), 2);
+        EXPECT_NE(said.find(c.words), std::string::npos) << said;
+    }
+}
+
+TEST_F(PublishTest, AHundredOnlinesInABurstAreAnsweredWithOneSetOfAnnouncements) {
+    Broker broker;
+    ASSERT_TRUE(broker.Start()) << broker.Log();
+    WriteLoginFile(broker);
+    StartMeter();
+    StartPublisher(MqttLogin(broker));
+    const std::string config = std::string("homeassistant/sensor/") + kMeter + "/voltage/config";
+    const std::string stateTopic = std::string("qavn/") + kMeter + "/state";
+    MqttListener listener(broker.port(), "#");
+    ASSERT_TRUE(listener.Ready());
+    ASSERT_TRUE(listener.WaitFor([&](const auto& m) { return CountOf(m, stateTopic) > 0; })) << PublisherSaid();
+    const size_t configsBefore = CountOf(listener.Messages(), config);
+    const size_t bridgeBefore = CountOf(listener.Messages(), "qavn/bridge/status");
+
+    for (int i = 0; i < 100; ++i) listener.Publish("homeassistant/status", "online");
+    // Once the whole burst came back to us, and five more states after it,
+    // the publisher has had it all.
+    ASSERT_TRUE(listener.WaitFor([&](const auto& m) { return CountOf(m, "homeassistant/status") >= 100; }));
+    const size_t statesThen = CountOf(listener.Messages(), stateTopic);
+    ASSERT_TRUE(listener.WaitFor([&](const auto& m) { return CountOf(m, stateTopic) >= statesThen + 5; }))
+        << PublisherSaid();
+    EXPECT_EQ(CountOf(listener.Messages(), config), configsBefore + 1);
+    EXPECT_EQ(CountOf(listener.Messages(), "qavn/bridge/status"), bridgeBefore + 1);
+}
+
+TEST_F(PublishTest, ABrokerThatRepeatsItsConnackAndNeverAcknowledgesGetsEachTopicOnceAnew) {
+    RepeatingBroker broker(200, 10);
+    ASSERT_NE(broker.port(), 0);
+    StartMeter();
+    StartPublisher({"--mqtt", "mqtt://127.0.0.1:" + QString::number(broker.port()), "--influx", Path("readings.lp")});
+    auto readings = [this] {
+        QFile file(Path("readings.lp"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    ASSERT_TRUE(broker.WaitFor([](RepeatingBroker& b) { return b.ConnacksSent() >= 201; }, 30000)) << PublisherSaid();
+    // Ten more readings after the last repeat, none of them acknowledged either.
+    const qsizetype before = readings();
+    const QDeadlineTimer deadline(10000);
+    while (readings() < before + 10 && !deadline.hasExpired()) QThread::msleep(20);
+    ASSERT_GE(readings(), before + 10);
+
+    std::map<std::string, int> anew;
+    size_t again = 0;
+    for (const ReceivedPublish& p : broker.Publishes()) {
+        if (p.duplicate) {
+            ++again;
+        } else {
+            ++anew[p.topic];
+        }
+    }
+    // The bridge's status, eight configs, the meter's availability and its state.
+    EXPECT_EQ(anew.size(), 11u);
+    EXPECT_EQ(anew["qavn/bridge/status"], 1);
+    EXPECT_EQ(anew[std::string("qavn/") + kMeter + "/state"], 1);
+    for (const auto& [topic, count] : anew) EXPECT_EQ(count, 1) << topic;
+    // What the library sends again at each CONNACK is what waits for acknowledgement: one per topic at most.
+    EXPECT_LE(again, 201 * anew.size());
+    EXPECT_EQ(publisher_->state(), QProcess::Running);
 }
 
 TEST_F(PublishTest, MetricsPassPromtoolAndHoldTheDecodersNumbers) {
