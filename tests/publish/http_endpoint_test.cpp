@@ -64,6 +64,11 @@ TEST_F(HttpEndpointTest, EachRequestIsAnsweredByWhatItIsAndAtOnce) {
              Case{"a scrape", kScrape, 200},
              Case{"a scrape with a query", "GET /metrics?name[]=qavn_meter_up HTTP/1.1\r\nHost: x\r\n\r\n", 200},
              Case{"HTTP/1.0", "GET /metrics HTTP/1.0\r\n\r\n", 200},
+             // Sent as it is, gzip accepted or not: compressing cost ten times the rest of a scrape.
+             Case{"as Prometheus asks",
+                  "GET /metrics HTTP/1.1\r\nHost: x\r\nAccept: text/plain;version=0.0.4;q=0.5,*/*;q=0.1\r\n"
+                  "Accept-Encoding: gzip\r\nX-Prometheus-Scrape-Timeout-Seconds: 10\r\n\r\n",
+                  200},
              Case{"HEAD", "HEAD /metrics HTTP/1.1\r\nHost: x\r\n\r\n", 200},
              Case{"a path with no page", "GET /metric HTTP/1.1\r\nHost: x\r\n\r\n", 404},
              Case{"the root", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 404},
