@@ -99,7 +99,7 @@ public:
     std::string AnswerTo(std::string request) {
         GatheredRequest exchange(std::move(request));
         bool closed = false;
-        // Answers go as they are: gzip made a scrape of two meters' page (7 kB)
+        // Answers go as they are: gzip made a scrape of two meters' page (3 kB)
         // cost 870 us of CPU instead of 70 (bench/scrape/run.sh), to save a few
         // kB on a local network.
         process_request(exchange, true, closed,
