@@ -1,11 +1,11 @@
 #pragma once
-// GET /metrics over HTTP/1.1 on a thread of its own: a small server that
-// answers one request per connection with the newest page it was given.
+// GET /metrics: the newest page the publisher gave, served by the publisher's
+// HTTP server.
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "app/reader/http_server.h"
 #include "control/publish_addresses.h"
 
 class PrometheusEndpoint {
@@ -14,20 +14,15 @@ public:
     // `problem`, when it cannot (the port is taken, the address is not this
     // machine's).
     static std::unique_ptr<PrometheusEndpoint> Start(const ListenAddress& address, std::string& problem);
-    ~PrometheusEndpoint();
-    PrometheusEndpoint(const PrometheusEndpoint&) = delete;
-    PrometheusEndpoint& operator=(const PrometheusEndpoint&) = delete;
 
     // The page that the following requests get.
     void Update(std::string page);
 
 private:
-    PrometheusEndpoint(int listener, int stopRead, int stopWrite);
-    void Serve();
-    void Answer(int connection);
+    PrometheusEndpoint() = default;
+    std::string Page();
 
-    int listener_, stopRead_, stopWrite_;
     std::mutex mutex_;
     std::string page_;
-    std::thread thread_;
+    std::unique_ptr<HttpServer> server_;  // last, so that it stops before the page it serves goes
 };
