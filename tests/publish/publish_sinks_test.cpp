@@ -112,12 +112,13 @@ TEST_F(PublishSinksTest, AFileCutShortByLogRotationIsWrittenOnAndARemovedOneEnds
     QProcess publisher;
     publisher.setProcessEnvironment(English());
     publisher.start(READER_PATH, Publish({"--interval", "0.05", "--influx", file}));
+    ASSERT_TRUE(publisher.waitForStarted());
     ASSERT_TRUE(WaitForLines(file, 3)) << publisher.readAllStandardError().toStdString();
 
     // logrotate's copytruncate: the lines copied away, the file emptied in place.
     ASSERT_TRUE(QFile::resize(file, 0));
     ASSERT_TRUE(WaitForLines(file, 2)) << publisher.readAllStandardError().toStdString();
-    EXPECT_EQ(publisher.state(), QProcess::Running);
+    EXPECT_FALSE(publisher.waitForFinished(100)) << "it ended: " << publisher.readAllStandardError().toStdString();
     const std::string after = FileText(file);
     EXPECT_TRUE(after.starts_with("qavn,")) << "no hole of the old length before the new lines";
     ExpectWholeLines(after);
