@@ -1,5 +1,7 @@
 #include "control/appended_output.h"
 
+#include <string>
+
 bool AppendedOutput::Append(std::string_view text) {
     if (Failed()) return false;
     fault_ = file_->AppendWhole(text);
@@ -22,4 +24,18 @@ OpenedOutput OpenCsvOutput(OutputFiles& files, const std::string& path, Durabili
     return OpenAppendedOutput(
         files, path, durability, NewOutputStart(header).size(),
         [header](std::string_view existing) { return StartOfOutput(existing, header); }, header);
+}
+
+OutputStart StartOfJsonLines(std::string_view existing) {
+    if (existing.empty()) return OutputStart::WriteHeader;
+    constexpr std::string_view kAddressLead = "{\"address\":";
+    std::string line(existing);
+    if (line.starts_with(kAddressLead)) {
+        const size_t comma = line.find_first_not_of("0123456789", kAddressLead.size());
+        if (comma == kAddressLead.size() || comma == std::string::npos || line[comma] != ',')
+            return OutputStart::Refuse;
+        line = "{" + line.substr(comma + 1);
+    }
+    if (line.starts_with("{\"summary\":{")) return OutputStart::Append;
+    return StartOfReadings(line, "{\"time\":\"", "\",\"registers\":[");
 }

@@ -50,3 +50,9 @@ OpenedOutput OpenAppendedOutput(OutputFiles& files, const std::string& path, Dur
 // The same for a CSV output of `header`, which is appended to when it starts
 // with that header.
 OpenedOutput OpenCsvOutput(OutputFiles& files, const std::string& path, Durability durability, std::string_view header);
+
+// How to go on with a file of JSON lines that holds `existing` (its start):
+// it is this program's own when its first line is one of the program's lines,
+// a reading, or a run's summary (all a run whose first round failed leaves),
+// either led by a meter's address as with several meters.
+OutputStart StartOfJsonLines(std::string_view existing);

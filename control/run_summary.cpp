@@ -14,8 +14,34 @@ namespace {
 constexpr double kSecondsPerHour = 3600;
 constexpr double kLongestBridgedIntervals = 3;
 constexpr size_t kLearntFromSteps = 20;
+constexpr double kLargestWhole = 9e18;  // below the largest long long, 9.22e18
 constexpr int kTemperatureRegister = 0x05;
 constexpr int kTemperature2Register = 0x06;
+// The farthest step between readings that is still one run; the logger reads at least once a day.
+constexpr double kFarthestStepSeconds = 7 * 86400.0;
+
+// What the meter's 16-bit registers decode to at their fewest decimal places:
+// voltage 0 to 65535; current signed by the format register, -65535 to 65535;
+// a temperature +0.0 to +409.5, or from 4096 up negative, down to -6143.9.
+struct Bounds {
+    double low, high;
+};
+constexpr Bounds kVoltageBounds{0, 65535}, kCurrentBounds{-65535, 65535}, kTemperatureBounds{-6143.9, 409.5};
+
+bool Within(const std::optional<double>& value, Bounds bounds) {
+    return !value || (*value >= bounds.low && *value <= bounds.high);
+}
+
+bool WithinMeterRange(const RunReading& r) {
+    return Within(r.voltage, kVoltageBounds) && Within(r.current, kCurrentBounds) &&
+           Within(r.temperature, kTemperatureBounds) && Within(r.temperature2, kTemperatureBounds);
+}
+
+// Whether `later` follows a reading taken at `seconds` as a run goes on.
+bool Follows(double seconds, const RunReading& later) {
+    const double step = later.utcSeconds - seconds;
+    return step >= 0 && step <= kFarthestStepSeconds;
+}
 
 // The area under a straight line from a to b over dt, split at its zero:
 // the positive part and the negative part (as a positive number).
@@ -53,6 +79,11 @@ std::optional<double> NumberOf(const DecodedReply& reply, int address) {
 // "-12.345" with `decimals` places.
 std::string NumberText(double value, int decimals) {
     const double scaled = std::round(std::abs(value) * std::pow(10, decimals));
+    if (!(scaled < kLargestWhole)) {  // past what a long long holds: the double's own digits
+        char text[400];
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+        return {text, end};
+    }
     const std::string digits = FixedText(static_cast<long long>(scaled), decimals);
     return (value < 0 && scaled > 0 ? "-" : "") + digits;
 }
@@ -103,7 +134,32 @@ RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply) {
                       NumberOf(reply, kTemperature2Register)};
 }
 
+// Outside the run: before the last taken or a week after it, unless the next goes on from it, not the last (clock set).
 void RunSummer::Add(const RunReading& reading) {
+    if (!WithinMeterRange(reading)) {
+        ++summary_.valuesOutOfRange;
+        return;
+    }
+    const bool goesOn = lastTaken_ && Follows(*lastTaken_, reading);
+    if (doubted_) {
+        if (!goesOn && Follows(doubted_->utcSeconds, reading)) {
+            Take(*std::exchange(doubted_, std::nullopt));
+            Take(reading);
+            return;
+        }
+        ++summary_.timesOutsideRun;
+        doubted_.reset();
+    }
+    // The first reading too waits for the next to confirm its time.
+    if (goesOn) {
+        Take(reading);
+    } else {
+        doubted_ = reading;
+    }
+}
+
+void RunSummer::Take(const RunReading& reading) {
+    lastTaken_ = reading.utcSeconds;
     if (interval_) {
         Sum(reading);
         return;
@@ -128,8 +184,9 @@ void RunSummer::Sum(const RunReading& reading) {
     Widen(s.temperature2Min, s.temperature2Max, reading.temperature2);
     if (last_) {
         const double dt = reading.utcSeconds - last_->utcSeconds;
-        s.durationSeconds += std::max(dt, 0.0);
-        if (interval_ && dt > kLongestBridgedIntervals * *interval_) {
+        const bool clockSet = dt < 0 || dt > kFarthestStepSeconds;  // the run goes on, but not this step
+        if (!clockSet) s.durationSeconds += dt;
+        if (clockSet || (interval_ && dt > kLongestBridgedIntervals * *interval_)) {
             ++s.gaps;
         } else if (dt > 0 && last_->current && reading.current) {
             const auto [in, out] = SignedAreas(*last_->current, *reading.current, dt);
@@ -149,6 +206,14 @@ void RunSummer::Sum(const RunReading& reading) {
 RunSummary RunSummer::Summary() const {
     // Too few readings to learn the interval from: their own middle step serves.
     RunSummer whole = *this;
+    // A doubted last reading is in the run only when it is the run's one reading.
+    if (whole.doubted_) {
+        if (whole.lastTaken_) {
+            ++whole.summary_.timesOutsideRun;
+        } else {
+            whole.Take(*whole.doubted_);
+        }
+    }
     if (!interval_) {
         whole.interval_ = MiddleStep(learning_);
         for (const RunReading& held : learning_) whole.Sum(held);
@@ -161,9 +226,10 @@ RunSummary RunSummer::Summary() const {
 std::string RunSummaryJson(const RunSummary& s) {
     return "{\"start\":" + JsonString(s.start) + ",\"end\":" + JsonString(s.end) +
            ",\"duration_s\":" + NumberText(s.durationSeconds, 3) + ",\"readings\":" + DecimalText(s.readings) +
-           ",\"gaps\":" + DecimalText(s.gaps) + ",\"ah_charged\":" + NumberText(s.ahCharged, 6) +
-           ",\"ah_discharged\":" + NumberText(s.ahDischarged, 6) + ",\"wh_charged\":" + NumberText(s.whCharged, 6) +
-           ",\"wh_discharged\":" + NumberText(s.whDischarged, 6) +
+           ",\"gaps\":" + DecimalText(s.gaps) + ",\"values_out_of_range\":" + DecimalText(s.valuesOutOfRange) +
+           ",\"times_outside_run\":" + DecimalText(s.timesOutsideRun) +
+           ",\"ah_charged\":" + NumberText(s.ahCharged, 6) + ",\"ah_discharged\":" + NumberText(s.ahDischarged, 6) +
+           ",\"wh_charged\":" + NumberText(s.whCharged, 6) + ",\"wh_discharged\":" + NumberText(s.whDischarged, 6) +
            ",\"voltage_start\":" + JsonNumber(s.voltageStart, 3) + ",\"voltage_end\":" + JsonNumber(s.voltageEnd, 3) +
            ",\"voltage_min\":" + JsonNumber(s.voltageMin, 3) + ",\"voltage_max\":" + JsonNumber(s.voltageMax, 3) +
            ",\"temperature_min\":" + JsonNumber(s.temperatureMin, 2) +
@@ -177,6 +243,10 @@ std::string RunSummaryText(const RunSummary& s) {
     const auto seconds = static_cast<long long>(std::llround(s.durationSeconds));
     const std::string duration =
         TwoDigitText(seconds / 3600) + ":" + TwoDigitText(seconds / 60 % 60) + ":" + TwoDigitText(seconds % 60);
+    const std::string leftOut = s.valuesOutOfRange + s.timesOutsideRun == 0
+                                    ? ""
+                                    : Say(Message::RunSummaryRefused, {{"values", DecimalText(s.valuesOutOfRange)},
+                                                                       {"times", DecimalText(s.timesOutsideRun)}});
     return Say(Message::RunSummaryLines,
                {{"start", s.start.empty() ? "-" : s.start},
                 {"end", s.end.empty() ? "-" : s.end},
@@ -195,7 +265,8 @@ std::string RunSummaryText(const RunSummary& s) {
                 {"temperature_max", ShownNumber(s.temperatureMax, 1)},
                 {"temperature2_min", ShownNumber(s.temperature2Min, 1)},
                 {"temperature2_max", ShownNumber(s.temperature2Max, 1)},
-                {"efficiency", s.coulombicEfficiency ? NumberText(*s.coulombicEfficiency * 100, 1) + " %" : "-"}});
+                {"efficiency", s.coulombicEfficiency ? NumberText(*s.coulombicEfficiency * 100, 1) + " %" : "-"}}) +
+           leftOut;
 }
 
 std::string RunSummaryLine(const RunSummary& s) {

@@ -3,7 +3,8 @@
 // they come, or a recording's read back. Current is integrated over time by
 // the trapezoid rule; a gap longer than three intervals is not bridged.
 // Charged is while the current is positive as the meter signs it, discharged
-// while it is negative.
+// while it is negative. A reading with a value the meter cannot give, or a
+// time outside the run, is left out and counted.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ struct RunSummary {
     std::string start, end;  // "" before the first reading
     double durationSeconds = 0;
     long long readings = 0;
-    long long gaps = 0;  // steps longer than three intervals, left out of the sums
+    long long gaps = 0;              // steps longer than three intervals, left out of the sums
+    long long valuesOutOfRange = 0;  // readings left out: a value outside what the meter's registers give
+    long long timesOutsideRun = 0;   // readings left out: stamped outside the run (see RunSummer::Add)
     double ahCharged = 0, ahDischarged = 0, whCharged = 0, whDischarged = 0;
     std::optional<double> voltageStart, voltageEnd, voltageMin, voltageMax;
     std::optional<double> temperatureMin, temperatureMax, temperature2Min, temperature2Max;
@@ -39,10 +42,13 @@ public:
     RunSummary Summary() const;
 
 private:
+    void Take(const RunReading& reading);
     void Sum(const RunReading& reading);
 
     std::optional<double> interval_;
-    std::vector<RunReading> learning_;  // held until the interval is known
+    std::optional<RunReading> doubted_;  // a reading whose time the next one confirms or not
+    std::optional<double> lastTaken_;    // the time of the last reading taken into the run
+    std::vector<RunReading> learning_;   // held until the interval is known
     RunSummary summary_;
     std::optional<RunReading> last_;
 };

@@ -11,7 +11,9 @@
 //   when it is not. What was written is with the system when it returns (no
 //   buffer of the program's holds any of it), and for a regular file on the
 //   disk as its Durability says. A device, a pipe or a standard stream is
-//   written without these checks.
+//   written without these checks. A file cut short in place by another
+//   program (log rotation's copy and truncate) is still the one its path
+//   names: texts go on at its new end.
 // - OutputFiles::StartOf returns up to `length` bytes from the start of the
 //   regular file at `path`; "" when there is none (missing, a device, a pipe,
 //   a folder) or it cannot be read.
@@ -27,6 +29,7 @@ enum class OutputFault {
     DiskFull,
     Removed,   // its path names nothing now
     Replaced,  // its path names another file now
+    Closed,    // a pipe whose reading end is closed (the program reading it ended)
     Failed,    // any other error; the system says which
 };
 struct OutputWrite {

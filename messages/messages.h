@@ -165,6 +165,7 @@ enum class Message {
     OutputDiskFull,
     OutputRemoved,
     OutputWriteFailed,
+    OutputClosed,
     SummaryNotStored,
     IntervalOutOfRange,
     DurationOutOfRange,
@@ -184,6 +185,7 @@ enum class Message {
     NotARecording,
     RecordingUnreadable,
     RunSummaryShort,
+    RunSummaryRefused,
     SplitNeedsOutput,
     // Several meters on a line, and lines over the network
     IdsNotUnderstood,
@@ -238,6 +240,7 @@ enum class Message {
     ExcludesLabel,
     // The reader's publish
     HelpPublish,
+    HelpPublishSinkFails,
     HelpMqtt,
     HelpMqttCa,
     HelpMqttPasswordFile,
@@ -270,7 +273,6 @@ enum class Message {
     MqttConnectionLost,
     MqttConnectedAgain,
     PrometheusCannotListen,
-    InfluxCannotOpen,
     InfluxWriteFailed,
     PublishMeterSilent,
     Count  // not a message: how many there are

@@ -203,6 +203,9 @@ constexpr CatalogueEntry kEntries[] = {
      "{path} was removed or replaced while the readings went to it. The readings stop here; start again with a new "
      "file."},
     {OutputWriteFailed, "Could not write to {path}: {reason}. The readings stop here."},
+    {OutputClosed,
+     "Could not write to {path}: the program reading it has ended (the other end of the pipe is closed). The readings "
+     "stop here."},
     {SummaryNotStored, "{summary}; {count} not stored"},
     {IntervalOutOfRange, "--interval takes 0.01 to 86400 seconds, not \"{text}\"."},
     {DurationOutOfRange, "--duration takes more than 0 and up to 315360000 seconds (10 years), not \"{text}\"."},
@@ -233,6 +236,8 @@ constexpr CatalogueEntry kEntries[] = {
     {RunSummaryShort,
      "Charged {ah_charged} Ah {wh_charged} Wh, discharged {ah_discharged} Ah {wh_discharged} Wh; {readings} readings, "
      "{gaps} gaps"},
+    {RunSummaryRefused,
+     "Left out:      {values} with a value outside the meter's range, {times} with a time outside the run\n"},
     {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
     {IdsNotUnderstood,
      "--id {text} is not understood: give meter addresses from 1 to 50 separated by commas, a range as 5-7, e.g. "
@@ -311,6 +316,11 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpPublish,
      "read every INTERVAL seconds and send each reading to MQTT (Home Assistant), a Prometheus endpoint or InfluxDB "
      "line protocol; runs until Ctrl+C or SIGTERM"},
+    {HelpPublishSinkFails,
+     "A sink that fails stops the publisher: when the InfluxDB output cannot take a line (its disk full, the file\n"
+     "removed or replaced, its pipe closed, an I/O error) it says which output and why, writes no half line, and\n"
+     "ends with status 7; as a service, systemd starts it again. A broker or a scraper that goes away is no\n"
+     "failure: the broker is connected again, the scraper waited for."},
     {HelpMqtt,
      "mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; user and password from QAVN_MQTT_USER and QAVN_MQTT_PASSWORD, or "
      "--mqtt-password-file"},
@@ -384,8 +394,8 @@ constexpr CatalogueEntry kEntries[] = {
     {PrometheusCannotListen,
      "Cannot serve /metrics on {host}:{port} ({reason}): choose another port with --prometheus, or stop the program "
      "that uses it."},
-    {InfluxCannotOpen, "The InfluxDB output file {path} cannot be opened for appending ({reason})."},
-    {InfluxWriteFailed, "Writing to the InfluxDB output failed ({reason}); going on with the other outputs."},
+    {InfluxWriteFailed,
+     "The InfluxDB output failed: {problem} No half line was written; the publisher ends here with status 7."},
     {PublishMeterSilent, "Meter at address {id}: {problem}"},
 };
 

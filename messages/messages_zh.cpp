@@ -177,6 +177,7 @@ constexpr CatalogueEntry kEntries[] = {
     {OutputDiskFull, "无法写入 {path}：磁盘已满。读数到此停止；请腾出空间后重新开始。"},
     {OutputRemoved, "{path} 在写入读数时被删除或替换。读数到此停止；请用新文件重新开始。"},
     {OutputWriteFailed, "无法写入 {path}：{reason}。读数到此停止。"},
+    {OutputClosed, "无法写入 {path}：读取它的程序已经结束（管道的另一端已关闭）。读数到此停止。"},
     {SummaryNotStored, "{summary}；{count} 未能保存"},
     {IntervalOutOfRange, "--interval 的范围是 0.01 到 86400 秒，不是 \"{text}\"。"},
     {DurationOutOfRange, "--duration 的范围是大于 0 到 315360000 秒（10 年），不是 \"{text}\"。"},
@@ -205,6 +206,7 @@ constexpr CatalogueEntry kEntries[] = {
     {RunSummaryShort,
      "充入 {ah_charged} Ah {wh_charged} Wh，放出 {ah_discharged} Ah {wh_discharged} Wh；{readings} 个读数，中断 {gaps} "
      "处"},
+    {RunSummaryRefused, "未计入：  数值超出仪表范围的 {values} 行，时间不在这次运行之内的 {times} 行\n"},
     {SplitNeedsOutput, "--split 按 --output FILE 命名文件：请给出一个，如 --output run.csv。"},
     {IdsNotUnderstood,
      "无法理解 --id {text}：请给出 1 到 50 的仪表地址，用逗号分隔，范围写作 5-7，例如 --id 1,3,5-7。"},
@@ -277,6 +279,10 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpPublish,
      "每 INTERVAL 秒读取一次，把每次读数发送到 MQTT（Home Assistant）、Prometheus 接口或 InfluxDB 行协议；直到 Ctrl+C "
      "或 SIGTERM"},
+    {HelpPublishSinkFails,
+     "某个输出失败时发布程序停止：InfluxDB 输出无法写入一行时（磁盘已满、文件被删除或替换、其管道被关闭、读写错误），\n"
+     "程序说明是哪个输出及原因，不写入半行，并以退出状态 7 结束；作为服务运行时由 systemd 重新启动。\n"
+     "MQTT 代理服务器或 Prometheus 抓取方离开不算失败：程序会重新连接代理服务器，并等待抓取方。"},
     {HelpMqtt,
      "mqtt://主机[:端口] 或 mqtts://主机[:端口]；用户名和密码取自 QAVN_MQTT_USER 和 QAVN_MQTT_PASSWORD，或 "
      "--mqtt-password-file"},
@@ -329,8 +335,7 @@ constexpr CatalogueEntry kEntries[] = {
     {MqttConnectedAgain, "已重新连接到 MQTT 代理服务器。"},
     {PrometheusCannotListen,
      "无法在 {host}:{port} 上提供 /metrics（{reason}）：请用 --prometheus 换一个端口，或停止占用它的程序。"},
-    {InfluxCannotOpen, "无法以追加方式打开 InfluxDB 输出文件 {path}（{reason}）。"},
-    {InfluxWriteFailed, "写入 InfluxDB 输出失败（{reason}）；其他输出继续。"},
+    {InfluxWriteFailed, "InfluxDB 输出失败：{problem} 没有写入半行；发布程序到此结束，退出状态 7。"},
     {PublishMeterSilent, "地址 {id} 的仪表：{problem}"},
 };
 

@@ -11,6 +11,7 @@ namespace {
 
 OutputWrite FaultOf(int error) {
     if (error == ENOSPC || error == EDQUOT) return {OutputFault::DiskFull, {}};
+    if (error == EPIPE) return {OutputFault::Closed, {}};
     return {OutputFault::Failed, std::strerror(error)};
 }
 

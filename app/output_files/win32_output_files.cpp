@@ -19,6 +19,7 @@ std::wstring WideName(const std::string& utf8) {
 
 OutputWrite FaultOf(int error) {
     if (error == ENOSPC) return {OutputFault::DiskFull, {}};
+    if (error == EPIPE) return {OutputFault::Closed, {}};
     return {OutputFault::Failed, std::strerror(error)};
 }
 

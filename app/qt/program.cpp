@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -105,6 +106,8 @@ void UseSystemLanguage() { UseLanguage(LanguageOfEnvironment(std::getenv)); }
 
 int ProgramMain(int argc, char** argv) {
     UseSystemLanguage();
+    // --help into a closed pipe, or a recording into a FIFO whose reader ended, is a failed write, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
     if (const auto exit_code = AnswerCommandLine(argc, argv)) return *exit_code;
     if (DisplayMissing()) {
         std::cerr << Say(Message::NoDisplay) << "\n";

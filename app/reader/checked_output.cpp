@@ -20,6 +20,8 @@ std::string CheckedOutput::Problem() const {
         case OutputFault::Removed:
         case OutputFault::Replaced:
             return Say(Message::OutputRemoved, {{"path", name}});
+        case OutputFault::Closed:
+            return Say(Message::OutputClosed, {{"path", name}});
         case OutputFault::Failed:
             return Say(Message::OutputWriteFailed, {{"path", name}, {"reason", fault.cause}});
     }
@@ -28,8 +30,9 @@ std::string CheckedOutput::Problem() const {
 
 std::unique_ptr<CheckedOutput> OpenCheckedOutput(const std::string& path, size_t length,
                                                  const std::function<OutputStart(std::string_view)>& judge,
-                                                 const std::string& header, std::string& problem) {
-    OpenedOutput opened = OpenAppendedOutput(SystemOutputFiles(), path, Durability::EachText, length, judge, header);
+                                                 const std::string& header, std::string& problem,
+                                                 Durability durability) {
+    OpenedOutput opened = OpenAppendedOutput(SystemOutputFiles(), path, durability, length, judge, header);
     switch (opened.opening) {
         case OutputOpening::HoldsOther:
             problem = Say(Message::OutputHoldsOther, {{"path", path}});

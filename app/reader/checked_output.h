@@ -33,4 +33,5 @@ private:
 // the reason in `problem`, when the file is not to be touched or opened.
 std::unique_ptr<CheckedOutput> OpenCheckedOutput(const std::string& path, size_t length,
                                                  const std::function<OutputStart(std::string_view)>& judge,
-                                                 const std::string& header, std::string& problem);
+                                                 const std::string& header, std::string& problem,
+                                                 Durability durability = Durability::EachText);

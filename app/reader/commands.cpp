@@ -71,7 +71,7 @@ OutputStart StartFor(Format format, std::string_view existing, const std::string
         case Format::Csv:
             return StartOfOutput(existing, header);
         case Format::Jsonl:
-            return StartOfReadings(existing, "{\"time\":\"", "\",\"registers\":[");
+            return StartOfJsonLines(existing);
         case Format::Table:
             return StartOfReadings(existing, "", "\n" + std::string(WindowTitles()[0]));
         default:

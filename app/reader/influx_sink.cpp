@@ -1,30 +1,18 @@
 #include "app/reader/influx_sink.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "app/reader/stderr_lines.h"
 #include "messages/messages.h"
 
 std::unique_ptr<InfluxSink> InfluxSink::Open(const std::string& path, std::string& problem) {
-    if (path == "-") return std::unique_ptr<InfluxSink>(new InfluxSink(stdout));
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) {
-        problem = Say(Message::InfluxCannotOpen, {{"path", path}, {"reason", std::strerror(errno)}});
-        return nullptr;
-    }
-    return std::unique_ptr<InfluxSink>(new InfluxSink(file));
+    if (path == "-") return std::unique_ptr<InfluxSink>(new InfluxSink(std::make_unique<CheckedOutput>()));
+    // Any file is appended to: line protocol has no header to know its own by.
+    // Its lines reach the disk with the system's own write-back, as a database's log does.
+    std::unique_ptr<CheckedOutput> out = OpenCheckedOutput(
+        path, 0, [](std::string_view) { return OutputStart::Append; }, "", problem, Durability::AtClose);
+    if (!out) return nullptr;
+    return std::unique_ptr<InfluxSink>(new InfluxSink(std::move(out)));
 }
 
-InfluxSink::~InfluxSink() {
-    if (file_ != stdout) std::fclose(file_);
-}
-
-void InfluxSink::Write(const std::string& line) {
-    const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
-    if (!written && !failed_) {
-        failed_ = true;
-        SayOnStderr(Severity::Error, Say(Message::InfluxWriteFailed, {{"reason", std::strerror(errno)}}));
-    }
-    if (written) failed_ = false;
+std::string InfluxSink::Problem() const {
+    const std::string problem = out_->Problem();
+    return problem.empty() ? problem : Say(Message::InfluxWriteFailed, {{"problem", problem}});
 }

@@ -38,6 +38,15 @@ int Refuse(const std::string& problem) {
     return static_cast<int>(ExitStatus::BadCommandLine);
 }
 
+// --interval of watch and publish alike, when `command` was given one (on
+// its command line or in a configuration file); false, with why, when it is out of range.
+bool TakeInterval(const CLI::App& command, const std::string& text, double& seconds, std::string& problem) {
+    if (command.count("--interval") == 0) return true;
+    const std::optional<double> interval = IntervalOfText(text, problem);
+    if (interval) seconds = *interval;
+    return interval.has_value();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
     CLI::App* publish = AddSubcommand(app, "publish", Message::HelpPublish);
     AddLineOptions(*publish, line, idText);
     AddPublishOptions(*publish, publishOptions);
+    publish->footer(Say(Message::HelpPublishSinkFails));
     std::vector<std::string> files;
     CLI::App* summary = AddSubcommand(app, "summary", Message::HelpSummary);
     summary->add_option("FILE", files, Say(Message::HelpFiles))->required();
@@ -114,14 +124,16 @@ int main(int argc, char** argv) {
         const std::string chosen = !format.empty() ? format : IsTerminal(stdout) ? "table" : "tsv";
         return RunRead(line, formats.at(chosen));
     }
-    if (publish->parsed()) return RunPublish(line, publishOptions);
+    if (publish->parsed()) {
+        std::string problem;
+        if (!TakeInterval(*publish, publishOptions.intervalText, publishOptions.intervalSeconds, problem)) {
+            return Refuse(problem);
+        }
+        return RunPublish(line, publishOptions);
+    }
     if (watchCommand->parsed()) {
         std::string problem;
-        if (watchCommand->count("--interval") > 0) {
-            const std::optional<double> interval = IntervalOfText(intervalText, problem);
-            if (!interval) return Refuse(problem);
-            watch.intervalSeconds = *interval;
-        }
+        if (!TakeInterval(*watchCommand, intervalText, watch.intervalSeconds, problem)) return Refuse(problem);
         if (countOption->count() > 0) {
             watch.count = CountOfText(countText, problem);
             if (!watch.count) return Refuse(problem);

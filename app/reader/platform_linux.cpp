@@ -91,6 +91,8 @@ bool StderrIsJournal() {
 // The arguments are the bytes typed, UTF-8 in a UTF-8 locale.
 void StartUp(int& /*argc*/, char**& /*argv*/) {
     UseLanguage(LanguageOfEnvironment(std::getenv));
+    // A closed pipe (`| head`) is a failed write that is said, not a silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // Qt SerialPort's waiting needs an application object, though no event loop runs.
     static int argc = 1;
     static char name[] = "qavn_meter";

@@ -111,7 +111,10 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
                 const long long unixMs = UnixMs();
                 PublishedReading reading = PublishedReadingOf(DecodeReading(outcome.frame), metrics.address);
                 if (mqtt) mqtt->Publish(time, reading);
-                if (influx) influx->Write(InfluxLine(reading, unixMs * 1000000));
+                // One rule for a sink that fails: the publisher stops, said, and a service is started again.
+                if (influx && !influx->Write(InfluxLine(reading, unixMs * 1000000))) {
+                    return Fail(ExitStatus::OutputNotWritten, influx->Problem());
+                }
                 metrics.meter = reading.meter;
                 metrics.lastGoodUnixMs = unixMs;
                 metrics.quantities = std::move(reading.quantities);

@@ -21,7 +21,7 @@ public:
 
 }  // namespace
 void AddPublishOptions(CLI::App& command, PublishOptions& options) {
-    command.add_option("--interval", options.intervalSeconds, Say(Message::HelpInterval))->check(CLI::PositiveNumber);
+    command.add_option("--interval", options.intervalText, Say(Message::HelpInterval));
     command.add_option("--mqtt", options.mqtt, Say(Message::HelpMqtt));
     command.add_option("--mqtt-ca", options.mqttCa, Say(Message::HelpMqttCa));
     command.add_option("--mqtt-password-file", options.mqttPasswordFile, Say(Message::HelpMqttPasswordFile));

@@ -11,7 +11,8 @@ class App;
 
 struct PublishOptions {
     double intervalSeconds = 1;
-    std::string mqtt;  // mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; "" for none
+    std::string intervalText;  // --interval as given, checked by the same rule as watch's
+    std::string mqtt;          // mqtt://HOST[:PORT] or mqtts://HOST[:PORT]; "" for none
     std::string mqttCa;
     std::string mqttPasswordFile;
     std::string discoveryPrefix = "homeassistant";

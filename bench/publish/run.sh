@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # CPU per reading of `qavn_meter publish` with all three sinks on (MQTT to a
 # mosquitto started here, /metrics scraped once a second, line protocol to a
-# file), against `watch` alone, on the same simulated meter at 115200 bit/s
-# every 0.05 s. The two run in turns (A/B, ROUNDS times SECONDS each, default
-# 3 x 10) so that the shared machine's noise falls on both alike.
+# file), against `watch` writing its CSV to /dev/null (no disk sync to weigh
+# on either side), on the same simulated meter at 115200 bit/s every 0.05 s.
+# The two run in turns (A/B, ROUNDS times SECONDS each, default 3 x 10) so
+# that the shared machine's noise falls on both alike.
 #
 #   bench/publish/run.sh [SECONDS] [ROUNDS]
 #
@@ -50,8 +51,8 @@ measure() {
   local kind=$1 out="$work/$1.out"
   : >"$out"
   if [ "$kind" = watch ]; then
-    "$build/app/reader/qavn_meter" watch --port "$work/meter" --baud 115200 --interval "$interval" --format csv \
-      --output "$out" 2>/dev/null &
+    QAVN_LANG=en "$build/app/reader/qavn_meter" watch --port "$work/meter" --baud 115200 --interval "$interval" \
+      --format csv --output /dev/null 2>"$work/watch.err" &
   else
     "$build/app/reader/qavn_meter" publish --port "$work/meter" --baud 115200 --interval "$interval" \
       --mqtt "mqtt://127.0.0.1:$broker_port" --prometheus "$metrics_port" --influx "$out" 2>/dev/null &
@@ -68,25 +69,30 @@ measure() {
   kill -TERM "$run_pid"
   wait "$run_pid" || true
   run_pid=""
-  # watch's file has a header line; the influx file holds one line per reading.
-  local lines
-  lines=$(grep -c . "$out" || true)
-  [ "$kind" = watch ] && lines=$((lines - 1))
-  echo "$cpu $lines"
+  local n
+  if [ "$kind" = watch ]; then
+    n=$(sed -n 's/^Readings: *\([0-9]*\),.*/\1/p' "$work/watch.err")  # its summary: "Readings:      N, G gaps"
+  else
+    n=$(grep -c . "$out" || true)  # the influx file: one line per reading
+  fi
+  echo "$cpu ${n:-0}"
 }
 
 total_watch_cpu=0 total_watch_n=0 total_pub_cpu=0 total_pub_n=0
 for round in $(seq "$rounds"); do
-  read -r cpu n < <(measure watch)
-  total_watch_cpu=$((total_watch_cpu + cpu)) total_watch_n=$((total_watch_n + n))
-  read -r cpu n < <(measure publish)
-  total_pub_cpu=$((total_pub_cpu + cpu)) total_pub_n=$((total_pub_n + n))
-  echo "round $round: watch $total_watch_n readings so far, publish $total_pub_n"
+  read -r wcpu wn < <(measure watch)
+  total_watch_cpu=$((total_watch_cpu + wcpu)) total_watch_n=$((total_watch_n + wn))
+  read -r pcpu pn < <(measure publish)
+  total_pub_cpu=$((total_pub_cpu + pcpu)) total_pub_n=$((total_pub_n + pn))
+  awk -v r="$round" -v wc="$wcpu" -v wn="$wn" -v pc="$pcpu" -v pn="$pn" 'BEGIN {
+    w = wn > 0 ? wc / wn : 0; p = pn > 0 ? pc / pn : 0
+    printf "round %d: watch %.1f us (%d readings), publish %.1f us (%d readings), ratio %.2f\n", r, w, wn, p, pn, (w > 0 ? p / w : 0)
+  }'
 done
 
 awk -v wc="$total_watch_cpu" -v wn="$total_watch_n" -v pc="$total_pub_cpu" -v pn="$total_pub_n" 'BEGIN {
   w = wn > 0 ? wc / wn : 0; p = pn > 0 ? pc / pn : 0
-  printf "watch alone:         %.1f us CPU per reading (%d readings)\n", w, wn
+  printf "watch to /dev/null:  %.1f us CPU per reading (%d readings)\n", w, wn
   printf "publish, all sinks:  %.1f us CPU per reading (%d readings)\n", p, pn
-  printf "ratio:               %.2f (goal <= 1.5: %s)\n", (w > 0 ? p / w : 0), (w > 0 && p <= 1.5 * w ? "goal met" : "GOAL MISSED")
+  printf "ratio:               %.2f (goal <= 1.3: %s)\n", (w > 0 ? p / w : 0), (w > 0 && p <= 1.3 * w ? "goal met" : "GOAL MISSED")
 }'

@@ -68,6 +68,10 @@ struct FakeOutputFilesRig {
         files_.Put(path, text);
         return true;
     }
+    bool CutShort(const std::string& path) {
+        files_.CutShort(path);
+        return true;
+    }
     FakeOutputFiles files_;
 };
 

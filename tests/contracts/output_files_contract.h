@@ -11,6 +11,8 @@
 //       // the file is open (Windows).
 //       bool Remove(const std::string& path);
 //       bool Replace(const std::string& path, const std::string& text);
+//       // Cuts the file to nothing in place, as log rotation's copytruncate does.
+//       bool CutShort(const std::string& path);
 //   };
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Name, OutputFilesContract, Rig);
@@ -76,6 +78,18 @@ TYPED_TEST_P(OutputFilesContract, AFileReplacedWhileOpenTakesNothingMoreAndTheNe
     EXPECT_EQ(rig.Text(path), "notes\r\n");
 }
 
+TYPED_TEST_P(OutputFilesContract, AFileCutShortInPlaceIsStillItsOwnAndTakesTheNextTextsAtItsNewEnd) {
+    auto& rig = this->rig_;
+    const std::string path = rig.Path("run.lp");
+    auto file = rig.files().OpenForAppend(path, Durability::AtClose);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->AppendWhole("m v=1 1\n").fault, OutputFault::None);
+    if (!rig.CutShort(path)) GTEST_SKIP() << "this system cuts no open file short";
+    EXPECT_EQ(file->AppendWhole("m v=2 2\n").fault, OutputFault::None) << "not taken for a replacement";
+    EXPECT_EQ(rig.Text(path), "m v=2 2\n") << "at the new end, with no hole of the old length before it";
+}
+
 REGISTER_TYPED_TEST_SUITE_P(OutputFilesContract, TextsGoAfterWhatTheFileHeldAndItsStartReadsBack,
                             AFileRemovedWhileOpenTakesNothingMoreAndIsNotMadeAgain,
-                            AFileReplacedWhileOpenTakesNothingMoreAndTheNewOneIsLeftAlone);
+                            AFileReplacedWhileOpenTakesNothingMoreAndTheNewOneIsLeftAlone,
+                            AFileCutShortInPlaceIsStillItsOwnAndTakesTheNextTextsAtItsNewEnd);

@@ -88,6 +88,82 @@ TEST(RunSummary, WithoutAnIntervalItLearnsItFromTheSteps) {
     EXPECT_EQ(SumOf({At(0, 12, 1), At(2, 12, 1), At(30, 12, 1)}, std::nullopt).gaps, 1);  // few readings too
 }
 
+TEST(RunSummary, AValueTheMeterCannotGiveLeavesItsReadingOutCountedAndSaid) {
+    // Each breaks one bound: what the meter's registers decode to.
+    struct Case {
+        const char* name;
+        double volts, amps, celsius;
+    };
+    for (const Case& c : {Case{"voltage 1e20", 1e20, 2, 25}, Case{"negative voltage", -0.01, 2, 25},
+                          Case{"current", 12, 65536, 25}, Case{"negative current", 12, -65536, 25},
+                          Case{"temperature", 12, 2, 409.6}, Case{"negative temperature", 12, 2, -6144}}) {
+        std::vector<RunReading> readings{At(0, 12, 2), At(1, 12, 2), At(2, c.volts, c.amps), At(3, 12, 2)};
+        readings[2].temperature = c.celsius;
+        const RunSummary s = SumOf(readings);
+        EXPECT_EQ(s.valuesOutOfRange, 1) << c.name;
+        EXPECT_EQ(s.readings, 3) << c.name;
+        EXPECT_EQ(s.gaps, 0) << c.name;  // 1 -> 3 is two intervals: bridged
+        EXPECT_NEAR(s.ahCharged, 2.0 * 3 / 3600, 1e-12) << c.name;
+        EXPECT_DOUBLE_EQ(*s.voltageMax, 12) << c.name;
+        EXPECT_DOUBLE_EQ(*s.temperatureMax, 25) << c.name;
+        EXPECT_NE(RunSummaryText(s).find("1 with a value outside the meter's range, 0 with a time outside"),
+                  std::string::npos)
+            << RunSummaryText(s);
+        EXPECT_NE(RunSummaryJson(s).find("\"values_out_of_range\":1,\"times_outside_run\":0,"), std::string::npos);
+    }
+    // The bounds themselves are readings.
+    RunReading edge = At(1, 65535, -65535);
+    edge.temperature = -6143.9;
+    edge.temperature2 = 409.5;
+    EXPECT_EQ(SumOf({At(0, 0, 65535), edge}).valuesOutOfRange, 0);
+    EXPECT_EQ(RunSummaryText(SumOf({At(0, 12, 2), At(1, 12, 2)})).find("Left out"), std::string::npos);
+}
+
+TEST(RunSummary, AReadingStampedOutsideTheRunIsLeftOutWhereverItLies) {
+    constexpr double kYears57 = -kStart + 3600;  // 1970-01-01T01:00Z
+    struct Case {
+        const char* name;
+        size_t at;  // where the stray line lies among ten a second apart
+        double offset;
+    };
+    for (const Case& c : {Case{"1970 first", 0, kYears57}, Case{"1970 in the middle", 5, kYears57},
+                          Case{"1970 last", 9, kYears57}, Case{"a year ahead in the middle", 5, 365 * 86400.0},
+                          Case{"a year ahead last", 9, 365 * 86400.0}, Case{"an hour back", 5, -3600}}) {
+        std::vector<RunReading> readings;
+        for (int s = 0; s < 10; ++s) readings.push_back(At(s, 12, 2));
+        readings[c.at].utcSeconds += c.offset;
+        readings[c.at].time = "stray";
+        const RunSummary s = SumOf(readings);
+        EXPECT_EQ(s.timesOutsideRun, 1) << c.name;
+        EXPECT_EQ(s.readings, 9) << c.name;
+        EXPECT_EQ(s.gaps, 0) << c.name;
+        const double seconds = c.at == 0 || c.at == 9 ? 8 : 9;  // the stray's neighbours are bridged
+        EXPECT_DOUBLE_EQ(s.durationSeconds, seconds) << c.name;
+        EXPECT_EQ(s.start, c.at == 0 ? "t1" : "t0") << c.name;
+        EXPECT_EQ(s.end, c.at == 9 ? "t8" : "t9") << c.name;
+        EXPECT_NEAR(s.ahCharged, 2.0 * seconds / 3600, 1e-12) << c.name;
+        EXPECT_NE(RunSummaryText(s).find("0 with a value outside the meter's range, 1 with a time outside the run"),
+                  std::string::npos)
+            << RunSummaryText(s);
+    }
+}
+
+TEST(RunSummary, AClockSetMidRunIsAGapNotAReadingLeftOut) {
+    // The next reading follows the step, forward by a month or back by an hour: the clock was set.
+    for (const double step : {30 * 86400.0, -3600.0}) {
+        std::vector<RunReading> readings;
+        for (int s = 0; s < 5; ++s) readings.push_back(At(s, 12, 2));
+        for (int s = 5; s < 10; ++s) readings.push_back(At(s + step, 12, 2));
+        const RunSummary s = SumOf(readings);
+        EXPECT_EQ(s.timesOutsideRun, 0) << step;
+        EXPECT_EQ(s.readings, 10) << step;
+        EXPECT_EQ(s.gaps, 1) << step;
+        EXPECT_DOUBLE_EQ(s.durationSeconds, 8) << "the step itself is no time of the run: " << step;
+        EXPECT_NEAR(s.ahCharged, 2.0 * 8 / 3600, 1e-12) << step;
+    }
+    EXPECT_EQ(SumOf({At(0, 12, 2)}).readings, 1) << "a run of one reading has nothing to doubt it by";
+}
+
 TEST(RecordingReader, ReadsTheQuantitiesOfALoggedLine) {
     const RegisterMap& map = BuiltInRegisterMap();
     Registers registers = PackInUse();

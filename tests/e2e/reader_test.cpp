@@ -467,7 +467,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntervalZero", {"watch", "--interval", "0"}, "not \"0\"."},
         RefusedCase{"DurationInfinite", {"watch", "--duration", "inf"}, "--duration takes"},
         RefusedCase{"DurationHuge", {"watch", "--duration", "1e16"}, "(10 years)"},
-        RefusedCase{"CountHuge", {"watch", "--count", "4294967297"}, "1 to 2147483648"}),
+        RefusedCase{"CountHuge", {"watch", "--count", "4294967297"}, "1 to 2147483648"},
+        // publish takes the same checks, and says the range in plain numbers.
+        RefusedCase{"PublishIntervalNan",
+                    {"publish", "--influx", "-", "--interval", "nan"},
+                    "--interval takes 0.01 to 86400 seconds, not \"nan\"."},
+        RefusedCase{"PublishIntervalTiny", {"publish", "--influx", "-", "--interval", "1e-9"}, "0.01 to 86400 seconds"},
+        RefusedCase{"PublishIntervalMilli", {"publish", "--influx", "-", "--interval", "0.001"}, "not \"0.001\"."},
+        RefusedCase{
+            "PublishIntervalHuge", {"publish", "--influx", "-", "--interval", "1e300"}, "0.01 to 86400 seconds"},
+        RefusedCase{"PublishIntervalNegative",
+                    {"publish", "--influx", "-", "--interval", "-1"},
+                    "--interval takes 0.01 to 86400 seconds, not \"-1\".\n"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, AComNumberNoPortHasIsRefusedNotCutToAnother) {
@@ -502,6 +513,81 @@ TEST_F(ReaderTest, JsonLinesAppendOnlyToTheirOwnFile) {
         EXPECT_NE(refused.err.find("holds something other"), std::string::npos) << refused.err;
         EXPECT_EQ(FileText(Path("other.jsonl")), foreign);
     }
+}
+
+TEST_F(ReaderTest, AJsonLinesFileLeftWithOnlyTheSummaryOfAFailedRunIsStillItsOwn) {
+    StartMeter({"--baud", "115200"});
+    const QStringList silent = Args("watch", {"--baud", "115200", "--id", "7", "--retries", "0", "--count", "1",
+                                              "--format", "jsonl", "--output", Path("log.jsonl")});
+    const Finished failed = Reader(silent);
+    ASSERT_EQ(failed.status, 4) << failed.err;  // no meter at address 7
+    ASSERT_TRUE(FileText(Path("log.jsonl")).starts_with("{\"summary\":{")) << FileText(Path("log.jsonl"));
+
+    const Finished again =
+        Reader(Args("watch", {"--baud", "115200", "--count", "1", "--format", "jsonl", "--output", Path("log.jsonl")}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<std::string> lines = Lines(FileText(Path("log.jsonl")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].starts_with("{\"time\":\"")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("{\"summary\":{")) << lines[2];
+}
+
+// `watch … | head`: the reader is told the pipe closed, says so and ends with 7, not killed by SIGPIPE.
+TEST_F(ReaderTest, AClosedPipeOnStandardOutputIsSaidAndEndsTheWatchWith7) {
+    StartMeter({"--baud", "115200"});
+    for (const char* format : {"csv", "jsonl"}) {
+        // The reader's own status, as bash's PIPESTATUS gives it: 141 when SIGPIPE killed it.
+        QProcess reader;
+        reader.setProcessEnvironment(InLocale("en_US.UTF-8"));
+        reader.start("bash",
+                     QStringList{"-c", R"("$0" "$@" | head -c 10 >/dev/null; exit "${PIPESTATUS[0]}")", READER_PATH} +
+                         Args("watch", {"--baud", "115200", "--interval", "0.05", "--format", format}));
+        ASSERT_TRUE(reader.waitForFinished(kRunMs)) << format;
+        const std::string err = reader.readAllStandardError().toStdString();
+        EXPECT_EQ(reader.exitCode(), 7) << format << err;
+        EXPECT_NE(err.find("Could not write to standard output: the program reading it has ended"), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("1 reading not stored"), std::string::npos) << err;
+    }
+}
+
+TEST_F(ReaderTest, SummaryLeavesOutAValueNoMeterGivesAndALineStampedOutsideTheRun) {
+    StartMeter({"--baud", "115200"});
+    const Finished watch = Reader(Args("watch", {"--baud", "115200", "--count", "8", "--interval", "0.05", "--format",
+                                                 "csv", "--output", Path("whole.csv")}));
+    ASSERT_EQ(watch.status, 0) << watch.err;
+    std::vector<std::string> lines = Lines(FileText(Path("whole.csv")).substr(3));
+    ASSERT_EQ(lines.size(), 9u);
+    const auto replaceField = [](std::string& line, size_t field, const std::string& text) {
+        std::vector<std::string> fields = CsvFields(line);
+        fields[field] = text;
+        line.clear();
+        for (size_t i = 0; i < fields.size(); ++i) line += (i == 0 ? "" : ",") + fields[i];
+    };
+    replaceField(lines[3], 1 + 0x03, "1e20");                    // a voltage no meter gives
+    replaceField(lines[6], 0, "1970-01-01T08:00:00.000+08:00");  // a clock not yet set
+    std::string text = kBom;
+    // The header's one quoted name keeps its quotes.
+    text += FileText(Path("whole.csv")).substr(3, FileText(Path("whole.csv")).find("\r\n") - 3 + 2);
+    for (size_t i = 1; i < lines.size(); ++i) text += lines[i] + "\r\n";
+    QFile edited(Path("edited.csv"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(text.data(), static_cast<qint64>(text.size()));
+    edited.close();
+
+    const Finished json = Reader({"summary", Path("edited.csv"), "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(summary["readings"].toInt(), 6) << json.out;
+    EXPECT_EQ(summary["values_out_of_range"].toInt(), 1) << json.out;
+    EXPECT_EQ(summary["times_outside_run"].toInt(), 1) << json.out;
+    EXPECT_LT(summary["duration_s"].toDouble(), 60) << json.out;
+    EXPECT_LT(summary["voltage_max"].toDouble(), 1000) << json.out;
+    EXPECT_GE(summary["voltage_min"].toDouble(), 0) << json.out;
+    const Finished table = Reader({"summary", Path("edited.csv")});
+    EXPECT_NE(table.out.find("1 with a value outside the meter's range, 1 with a time outside the run"),
+              std::string::npos)
+        << table.out;
 }
 
 TEST_F(ReaderTest, AWriteEchoedWithAnotherValueIsReadBackAndSaid) {

@@ -46,3 +46,7 @@ void FakeOutputFiles::Put(const std::string& path, const std::string& text) {
 }
 
 void FakeOutputFiles::Remove(const std::string& path) { files_.erase(path); }
+
+void FakeOutputFiles::CutShort(const std::string& path) {
+    if (const auto named = files_.find(path); named != files_.end()) named->second->text.clear();
+}

@@ -2,7 +2,7 @@
 // Files in memory, with the system's faults at hand: a full disk, a failing
 // disk, a file removed or replaced while open. Keeps the OutputFiles contract
 // (a failed append leaves the file as it was; a removed or replaced file takes
-// nothing more).
+// nothing more; a file cut short in place takes texts at its new end).
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +22,8 @@ public:
     // program saving it does.
     void Put(const std::string& path, const std::string& text);
     void Remove(const std::string& path);
+    // The file at `path` emptied in place, as log rotation's copytruncate does: still the same file.
+    void CutShort(const std::string& path);
     // A folder: it holds no text and does not open for appending.
     void AddFolder(const std::string& path) { folders_.insert(path); }
     // The bytes the disk still takes; none for no limit.

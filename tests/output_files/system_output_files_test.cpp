@@ -12,6 +12,7 @@
 
 #ifdef __linux__
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -64,6 +65,11 @@ public:
         fs::rename(fresh, target, error);
         return !error;
     }
+    bool CutShort(const std::string& path) {
+        std::error_code error;
+        fs::resize_file(fs::path(std::u8string(path.begin(), path.end())), 0, error);
+        return !error;
+    }
 
 private:
     fs::path folder_;
@@ -98,5 +104,20 @@ TEST(SystemOutputFiles, ATextTheSystemTakesOnlyPartOfIsCutBackToTheWholeLinesBef
     EXPECT_EQ(rig.Text(path), "head\r\n");
     EXPECT_EQ(file->AppendWhole("5,6\r\n").fault, OutputFault::None) << "the next line goes after the last whole one";
     EXPECT_EQ(rig.Text(path), "head\r\n5,6\r\n");
+}
+
+// `| head` closes the pipe early: the write fails and says so, and (with
+// SIGPIPE ignored, as the programs do) nothing ends the process.
+TEST(SystemOutputFiles, APipeWhoseReaderEndedIsClosed) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::FILE* stream = fdopen(ends[1], "w");
+    ASSERT_NE(stream, nullptr);
+    close(ends[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const OutputWrite written = StreamOutputFile(stream)->AppendWhole("1,2\r\n");
+    std::signal(SIGPIPE, previous);
+    std::fclose(stream);
+    EXPECT_EQ(written.fault, OutputFault::Closed);
 }
 #endif
