@@ -207,6 +207,11 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (std::exchange(progressShown, false)) std::fputs("\n", stderr);
         std::fprintf(stderr, "%s\n", text.c_str());
     };
+    LineWatch lineWatch;
+    const auto tell = [&](const LineNews& news) {
+        if (news.change == LineChange::None) return;
+        say(LineNewsText(news, options.exchange.pace, IsoTimeText(LocalTimeNow()), options.port));
+    };
     int status = Status(ExitStatus::Done);
     int rounds = 0;
     bool stopped = false;
@@ -224,11 +229,14 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
             const ExchangeOutcome outcome = ReadRegisters(*line, settings);
             CountExchange(meter.tally, outcome);
             meter.silent = outcome.status == ExitStatus::NoAnswer;
+            const LineNews news = NoteExchange(lineWatch, outcome.status == ExitStatus::PortNotOpen, clock.NowMs());
             if (outcome.status == ExitStatus::PortNotOpen) {
                 lineLost = true;
                 firstFailure = outcome;
+                if (watch.reconnect) tell(news);
                 break;
             }
+            tell(news);
             if (outcome.status != ExitStatus::Done) {
                 if (!firstFailure) firstFailure = outcome;
                 continue;
@@ -254,17 +262,21 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (stopped) break;
         ++rounds;
         if (lineLost && watch.reconnect) {
-            say(Say(Message::DeviceGoneRetrying, {{"time", IsoTimeText(LocalTimeNow())}, {"port", options.port}}));
             line.reset();  // the port is free for the device when it comes back
             const long long goneMs = clock.NowMs();
-            line = ReopenLine([&] { return OpenLine(options.port, options.exchange.baudRate, problem); }, clock);
+            line = ReopenLine(
+                [&] {
+                    std::unique_ptr<SerialLine> opened = OpenLine(options.port, options.exchange.baudRate, problem);
+                    if (!opened) tell(NoteExchange(lineWatch, true, clock.NowMs()));
+                    return opened;
+                },
+                clock);
             if (!line) break;  // stopped while waiting
             for (WatchedMeter& meter : meters) {
                 ++meter.tally.awayTimes;
                 meter.tally.awayMs += clock.NowMs() - goneMs;
             }
-            say(Say(Message::DeviceBack,
-                    {{"time", IsoTimeText(LocalTimeNow())}, {"elapsed", ElapsedText(clock.NowMs() - goneMs)}}));
+            // Its return is told once a reading has crossed it.
             dueMs = clock.NowMs() - intervalMs;  // read at once
             continue;
         }

@@ -21,3 +21,14 @@ good=$(value good)
 [[ $good -eq $ticks && $(value failed) -eq 0 ]] || { echo "every read should succeed"; exit 1; }
 [[ $(value cpu_us_per_good) =~ ^[0-9]+\.[0-9]$ ]] || { echo "cpu_us_per_good is not a number"; exit 1; }
 [[ $(value max_rss_kb) -gt 0 ]] || { echo "max_rss_kb missing"; exit 1; }
+
+# Reads slower than the interval: the run still ends by the wall clock (each
+# read at 9600 bit/s takes about 0.12 s, so 0.3 s holds a few, not the 3000
+# ticks that 0.3 s at 0.0001 s would schedule), and each good reading is a
+# line on standard output with the report on standard error.
+lines=$("$poll" --device "$dir/meter" --baud 9600 --interval 0.0001 --seconds 0.3 --jsonl 2>"$dir/report" | wc -l)
+report=$(cat "$dir/report")
+echo "$report"
+ticks=$(value ticks)
+[[ $ticks -ge 1 && $ticks -le 10 ]] || { echo "ticks=$ticks, expected a few within 0.3 s of wall time"; exit 1; }
+[[ $lines -eq $(value good) ]] || { echo "$lines lines for $(value good) good readings"; exit 1; }
