@@ -219,7 +219,9 @@ TEST_P(FloodingPeerTest, IsReadWithFlatMemoryCountedAsDamagedSaidOnceAndLetsASto
         mostKb = std::max(mostKb, kb);
     }
     EXPECT_GT(peer.BytesSent(), 1'000'000) << "the peer sent too little to test anything";
-    if (!kSanitized) EXPECT_LT(mostKb, 50 * 1024) << "resident memory in kB";
+    if (!kSanitized) {
+        EXPECT_LT(mostKb, 50 * 1024) << "resident memory in kB";
+    }
     // The sanitizers' own memory is no part of the program's; its growth is.
     EXPECT_LT(mostKb - firstKb, 8 * 1024) << "growth of resident memory in kB, from " << firstKb;
 
