@@ -155,7 +155,9 @@ constexpr CatalogueEntry kEntries[] = {
     {NoAnswer, "仪表没有应答（试了 {tries} 次，每次 {ms} 毫秒）：请检查电缆、仪表电源、--baud 和 --id。"},
     {OnlyDamaged,
      "试了 {tries} 次都没有正常应答：{damaged} 个应答损坏或来自别的地址；请检查电缆、仪表电源、--baud 和 --id。"},
-    {LineFlooded, "线路上来的字节远多于仪表所发（一个请求超过 {bytes} 字节）：请确认这是仪表的线路，并且串口服务器设为仪表的波特率。"},
+    {LineFlooded,
+     "线路上来的字节远多于仪表所发（一个请求超过 {bytes} "
+     "字节）：请确认这是仪表的线路，并且串口服务器设为仪表的波特率。"},
     {ExceptionIllegalFunction, "非法功能码"},
     {ExceptionIllegalAddress, "非法数据地址"},
     {ExceptionIllegalValue, "非法数据值"},

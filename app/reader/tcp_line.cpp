@@ -157,9 +157,12 @@ public:
     }
 
     void Discard() override {
+        // Modbus TCP needs no reading here: a late reply carries an earlier
+        // transaction and is dropped when it comes, and the bytes held keep
+        // the stream's frame boundaries. That saves a system call a reading.
+        if (framing_ == NetworkFraming::ModbusTcp) return;
         Bytes dropped;
         TakeWaiting(dropped);
-        unframed_.clear();
     }
 
     void Rest(std::chrono::microseconds duration) override { std::this_thread::sleep_for(duration); }

@@ -119,8 +119,11 @@ for run in 1 2; do
   reader_n=$(cat "$work/count")
 
   start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
-  master=$("$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \
-    --interval 0.0001 --seconds "$seconds")
+  open_counted_pipe
+  "$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \
+    --interval 0.0001 --seconds "$seconds" --jsonl >"$work/pipe" 2>"$work/master.txt"
+  wait "$counter"
+  master=$(cat "$work/master.txt")
   stop_meter "$meter_pid" >/dev/null || true
   meter_pid=""
   awk -v n="$reader_n" -v cpu="$reader_cpu" -v s="$seconds" -v run="$run" \

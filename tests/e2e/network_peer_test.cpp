@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, FloodingPeerTest, ::testing::Values("tcp", "modb
 class DroppingPeerTest : public NetworkPeerTest {
 protected:
     void SetUp() override {
-        meter_.emplace(METER_SIM_PATH, QStringList{"--modbus-tcp", "127.0.0.1:0", "--slaves", "1,3", "--drop-after",
-                                                   "3", "--freeze"});
+        meter_.emplace(METER_SIM_PATH,
+                       QStringList{"--modbus-tcp", "127.0.0.1:0", "--slaves", "1,3", "--drop-after", "3", "--freeze"});
         ASSERT_TRUE(meter_->Ready()) << meter_->Log();
         port_ = meter_->Where();
     }
