@@ -13,8 +13,9 @@
 #    reader's readings per second and CPU per reading against a bare libmodbus
 #    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
 #    A/B interleaved twice, each with a meter of its own. The reader, whose
-#    shortest interval is 0.01 s, reads rounds of 20 meters to a pipe; the
-#    master, which neither decodes nor writes anything, reads one.
+#    shortest interval is 0.01 s, reads rounds of 20 meters to a counted pipe;
+#    the master, which decodes nothing, reads one and writes each reading's
+#    raw registers as a JSON line into a pipe counted the same way.
 #
 #   bench/meter_rounds/run.sh [SECONDS]     (default 10 per run)
 #
