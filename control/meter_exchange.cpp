@@ -18,7 +18,15 @@ namespace {
 // has nothing to do with a baud rate.
 constexpr int kNetworkTimeoutMs = 1000;
 
+// Ten read replies' worth (10 x 105 bytes) for one request: no meter sends
+// that much. A line that does (a server at another rate, another device that
+// talks) ends the try as damaged rather than be read for as long as it sends.
+constexpr std::size_t kMostBytesForOneAnswer = 10 * static_cast<std::size_t>(kReplyLength);
+
 enum class TryResult { Good, Damaged, Exception };
+
+// What went wrong with the line itself during a try.
+enum class LineTrouble { None, Lost, Flooded };
 
 // Receive waits in whole milliseconds: at least until `until`.
 int ReceiveTimeoutMs(Micros until, Micros now) {
@@ -30,10 +38,11 @@ int ReceiveTimeoutMs(Micros until, Micros now) {
 // silence ends the wait (see FrameCollector), at the latest a byte timeout
 // past the response timeout.
 std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt, Micros timeout,
-                                           const ExchangeSettings& settings, bool& lost) {
+                                           const ExchangeSettings& settings, LineTrouble& trouble) {
     const Micros deadline = sentAt + timeout;
     const Micros lastChance = deadline + kByteTimeout;
     Bytes chunk;
+    std::size_t received = 0;
     for (;;) {
         const Micros now = line.Now();
         const std::optional<Micros> due = SilenceDue(collector);
@@ -49,9 +58,10 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
         }
         chunk.clear();
         if (!line.Receive(chunk, ReceiveTimeoutMs(until, line.Now()))) {
-            lost = true;
+            trouble = LineTrouble::Lost;
             return std::nullopt;
         }
+        received += chunk.size();
         const Micros at = line.Now();
         // Silence counts only once the line has nothing more to hand over.
         if (chunk.empty()) {
@@ -59,6 +69,10 @@ std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& col
         }
         for (const std::uint8_t byte : chunk) {
             if (std::optional<CollectedFrame> frame = CollectByte(collector, byte, at)) return frame;
+        }
+        if (received > kMostBytesForOneAnswer) {
+            trouble = LineTrouble::Flooded;
+            return std::nullopt;
         }
     }
 }
@@ -101,21 +115,29 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     const Micros timeout = std::chrono::milliseconds(timeoutMs);
     FrameCollector collector;
     SetLineRate(collector, settings.baudRate);
+    bool flooded = false;
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
         RestOutFrameGap(line, collector, settings.pace);
         line.Discard();  // late bytes of an earlier try would be taken for this answer
-        bool lost = false;
+        LineTrouble trouble = LineTrouble::None;
         std::optional<CollectedFrame> frame;
         const Micros sentAt = line.Now();
         AwaitAnswer(collector, request, sentAt);
         if (line.Send(request))
-            frame = ReceiveFrame(line, collector, sentAt, timeout, settings, lost);
+            frame = ReceiveFrame(line, collector, sentAt, timeout, settings, trouble);
         else
-            lost = true;
-        if (lost) {
+            trouble = LineTrouble::Lost;
+        if (trouble == LineTrouble::Lost) {
             outcome.status = ExitStatus::PortNotOpen;
-            outcome.problem = Say(Message::DeviceWentAway);
+            outcome.problem =
+                Say(settings.pace == LinePace::Network ? Message::ConnectionClosed : Message::DeviceWentAway);
             return outcome;
+        }
+        if (trouble == LineTrouble::Flooded) {
+            flooded = true;
+            ++outcome.counts.damaged;
+            if (!retryRefusal) attempt = settings.retries;
+            continue;
         }
         if (!frame) {
             ++outcome.counts.unanswered;
@@ -154,7 +176,8 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     } else {
         outcome.status = ExitStatus::OnlyDamaged;
         outcome.problem =
-            Say(Message::OnlyDamaged, {{"tries", tries}, {"damaged", DecimalText(outcome.counts.damaged)}});
+            flooded ? Say(Message::LineFlooded, {{"bytes", DecimalText(kMostBytesForOneAnswer)}})
+                    : Say(Message::OnlyDamaged, {{"tries", tries}, {"damaged", DecimalText(outcome.counts.damaged)}});
     }
     return outcome;
 }

@@ -9,9 +9,10 @@
 // - Send puts all bytes on the line, in order, and returns once they are
 //   handed to the device; false when the device has gone away.
 // - Receive waits at most timeoutMs (0: does not wait) for bytes to arrive and
-//   appends every byte received and not yet handed out, in arrival order, to
-//   `into`; it may return early with nothing. False when the device has gone
-//   away.
+//   appends the bytes received and not yet handed out, in arrival order, to
+//   `into`; it may return early with nothing. A line may hand out a bounded
+//   amount a call (a network line a few kilobytes), the rest at the next.
+//   False when the device has gone away.
 // - Discard drops every byte received and not yet handed out.
 // - Rest waits `duration`, to the microsecond as far as the system can,
 //   without handing out anything; bytes that arrive meanwhile are kept for

@@ -27,6 +27,7 @@ void TakeRtuReplies(Bytes& received, std::uint16_t transaction, Bytes& into) {
     while (received.size() - at >= kHeaderLength) {
         const unsigned length = FieldAt(received, at + 4);
         if (FieldAt(received, at + 2) != 0 || length < 2 || length > kMaxLength) {
+            into.insert(into.end(), received.begin() + static_cast<std::ptrdiff_t>(at), received.end());
             received.clear();
             return;
         }

@@ -15,6 +15,8 @@ Bytes MbapRequestOf(const Bytes& rtuRequest, std::uint16_t transaction);
 // Takes every whole frame from the front of `received` and appends, in RTU
 // form, those that answer `transaction` to `into`; a reply to another
 // transaction is no answer and is dropped. Bytes that cannot start a frame
-// (a protocol other than 0, a length no frame has) are dropped with all
-// after them, since the stream's frame boundaries are lost.
+// (a protocol other than 0, a length no frame has) are appended as they are,
+// with all after them, since the stream's frame boundaries are lost: the
+// exchange judges them as the damaged bytes they are, and a peer that sends
+// nothing but noise is seen for what it is.
 void TakeRtuReplies(Bytes& received, std::uint16_t transaction, Bytes& into);

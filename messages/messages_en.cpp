@@ -167,6 +167,9 @@ constexpr CatalogueEntry kEntries[] = {
     {VerdictExceptionCode, "exception (code {code}: {meaning})"},
 
     {DeviceWentAway, "The serial device went away: plug the adapter back in and run the command again."},
+    {ConnectionClosed,
+     "The connection closed: the serial server or the network dropped it. Check the server and run the command "
+     "again."},
     {ReadRefused,
      "The meter refused the request: exception {code} ({meaning}) on every try; check --id and that this is the "
      "right meter."},
@@ -176,6 +179,9 @@ constexpr CatalogueEntry kEntries[] = {
     {OnlyDamaged,
      "No good reply in {tries} tries: {damaged} damaged or from another address; check the cable, the meter's power, "
      "--baud and --id."},
+    {LineFlooded,
+     "The line sends far more than a meter does (over {bytes} bytes for one request): check that it is the meter's "
+     "line and that the serial server is set to the meter's rate."},
     {ExceptionIllegalFunction, "illegal function"},
     {ExceptionIllegalAddress, "illegal data address"},
     {ExceptionIllegalValue, "illegal data value"},
@@ -216,6 +222,8 @@ constexpr CatalogueEntry kEntries[] = {
     {ReaderNotASerialDevice, "it is a device, but not a serial line; name the adapter's device, such as /dev/ttyUSB0."},
     {DeviceGoneRetrying, "{time}: the serial device went away; trying {port} again every second."},
     {DeviceBack, "{time}: the serial device is back after {elapsed}; reading on."},
+    {ConnectionGoneRetrying, "{time}: the connection to {port} closed; connecting again every second."},
+    {ConnectionBack, "{time}: connected to {port} again after {elapsed}; reading on."},
     {SummaryAway, "{summary}; the device was away {count} times for {elapsed} in all"},
     {WriteHoldsOther, "{register} holds {held}, asked {asked}."},
     {WriteUnconfirmedHolds, "The meter did not confirm the write, but {register} holds {asked} as asked."},

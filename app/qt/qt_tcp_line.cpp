@@ -11,10 +11,16 @@ namespace {
 
 // A host that says nothing at all is given up on after this long.
 constexpr int kConnectTimeoutMs = 3000;
+// The most the socket holds, and so hands on at once: some forty read
+// replies. A peer that sends without pause is then read a bounded amount per
+// turn of the event loop, between the window's other events, and memory
+// stays flat.
+constexpr qint64 kMostHeld = 4096;
 
 }  // namespace
 
 QtTcpLine::QtTcpLine(QObject* parent) : QObject(parent) {
+    socket_.setReadBufferSize(kMostHeld);
     connect(&socket_, &QTcpSocket::readyRead, this, &QtTcpLine::HandOnArrivedBytes);
     connect(&socket_, &QTcpSocket::disconnected, this, &QtTcpLine::NoteClosed);
 }

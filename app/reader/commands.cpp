@@ -208,6 +208,12 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (std::exchange(progressShown, false)) std::fputs("\n", stderr);
         SayOnStderr(severity, text);
     };
+    LineWatch lineWatch;
+    const auto tell = [&](const LineNews& news) {
+        if (news.change == LineChange::None) return;
+        say(LineNewsText(news, options.exchange.pace, IsoTimeText(LocalTimeNow()), options.port),
+            news.change == LineChange::Lost ? Severity::Warning : Severity::Info);
+    };
     int status = Status(ExitStatus::Done);
     int rounds = 0;
     bool stopped = false;
@@ -225,11 +231,14 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
             const ExchangeOutcome outcome = ReadRegisters(*line, settings);
             CountExchange(meter.tally, outcome);
             meter.silent = outcome.status == ExitStatus::NoAnswer;
+            const LineNews news = NoteExchange(lineWatch, outcome.status == ExitStatus::PortNotOpen, clock.NowMs());
             if (outcome.status == ExitStatus::PortNotOpen) {
                 lineLost = true;
                 firstFailure = outcome;
+                if (watch.reconnect) tell(news);
                 break;
             }
+            tell(news);
             if (outcome.status != ExitStatus::Done) {
                 if (!firstFailure) firstFailure = outcome;
                 continue;
@@ -255,19 +264,21 @@ int RunWatch(const LineOptions& options, const WatchOptions& watch, Format forma
         if (stopped) break;
         ++rounds;
         if (lineLost && watch.reconnect) {
-            say(Say(Message::DeviceGoneRetrying, {{"time", IsoTimeText(LocalTimeNow())}, {"port", options.port}}),
-                Severity::Warning);
             line.reset();  // the port is free for the device when it comes back
             const long long goneMs = clock.NowMs();
-            line = ReopenLine([&] { return OpenLine(options.port, options.exchange.baudRate, problem); }, clock);
+            line = ReopenLine(
+                [&] {
+                    std::unique_ptr<SerialLine> opened = OpenLine(options.port, options.exchange.baudRate, problem);
+                    if (!opened) tell(NoteExchange(lineWatch, true, clock.NowMs()));
+                    return opened;
+                },
+                clock);
             if (!line) break;  // stopped while waiting
             for (WatchedMeter& meter : meters) {
                 ++meter.tally.awayTimes;
                 meter.tally.awayMs += clock.NowMs() - goneMs;
             }
-            say(Say(Message::DeviceBack,
-                    {{"time", IsoTimeText(LocalTimeNow())}, {"elapsed", ElapsedText(clock.NowMs() - goneMs)}}),
-                Severity::Info);
+            // Its return is told once a reading has crossed it.
             dueMs = clock.NowMs() - intervalMs;  // read at once
             continue;
         }

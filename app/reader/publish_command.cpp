@@ -16,6 +16,7 @@
 #include "app/reader/steady_poll_clock.h"
 #include "control/publish_influx.h"
 #include "control/publish_prometheus.h"
+#include "control/reconnecting_line.h"
 #include "messages/messages.h"
 #include "link/number_texts.h"
 
@@ -87,6 +88,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
     TellServiceReady();
     const auto intervalMs = static_cast<long long>(options.intervalSeconds * 1000);
     long long reopenDueMs = 0;  // a lost device is looked for once a second, as watch does
+    LineWatch lineWatch;
     for (long long dueMs = clock.NowMs(); !clock.StopRequested(); dueMs += intervalMs) {
         if (!serial && clock.NowMs() >= reopenDueMs) {
             serial = OpenLine(line.port, line.exchange.baudRate, problem);
@@ -100,9 +102,16 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
             if (serial) {
                 outcome = ReadRegisters(*serial, SettingsFor(line, metrics.address));
             } else {
-                outcome = {ExitStatus::PortNotOpen, {}, 0, {}, problem};
+                outcome.status = ExitStatus::PortNotOpen;  // the line is away: nothing was asked
             }
-            metrics.unanswered += outcome.counts.unanswered;
+            const bool lineLost = outcome.status == ExitStatus::PortNotOpen;
+            if (const LineNews news = NoteExchange(lineWatch, lineLost, clock.NowMs());
+                news.change != LineChange::None) {
+                SayOnStderr(news.change == LineChange::Lost ? Severity::Warning : Severity::Info,
+                            LineNewsText(news, line.exchange.pace, IsoTimeText(LocalTimeNow()), line.port));
+            }
+            // A reading the line's loss kept from the meter is a request left unanswered.
+            metrics.unanswered += outcome.counts.unanswered + (lineLost ? 1 : 0);
             metrics.damaged += outcome.counts.damaged + outcome.counts.refused;
             const bool answered = outcome.status == ExitStatus::Done;
             if (answered) {
@@ -119,7 +128,7 @@ int RunPublish(const LineOptions& line, const PublishOptions& options) {
                 metrics.lastGoodUnixMs = unixMs;
                 metrics.quantities = std::move(reading.quantities);
                 meter.problemSaid = false;
-            } else if (!meter.problemSaid) {
+            } else if (!lineLost && !meter.problemSaid) {
                 meter.problemSaid = true;
                 SayOnStderr(Severity::Warning, Say(Message::PublishMeterSilent, {{"id", DecimalText(metrics.address)},
                                                                                  {"problem", outcome.problem}}));

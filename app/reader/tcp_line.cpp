@@ -27,6 +27,10 @@ namespace {
 // A host that says nothing at all (a wrong address on the local network)
 // is given up on after this long, rather than the system's minutes.
 constexpr int kConnectTimeoutMs = 3000;
+// The most taken from the connection in one call: some forty read replies.
+// A peer that sends without pause is read a bounded amount at a time, so
+// that the exchange's deadline and a stop are seen and memory stays flat.
+constexpr size_t kMostPerCall = 4096;
 
 #ifdef _WIN32
 using Socket = SOCKET;
@@ -153,9 +157,12 @@ public:
     }
 
     void Discard() override {
+        // Modbus TCP needs no reading here: a late reply carries an earlier
+        // transaction and is dropped when it comes, and the bytes held keep
+        // the stream's frame boundaries. That saves a system call a reading.
+        if (framing_ == NetworkFraming::ModbusTcp) return;
         Bytes dropped;
         TakeWaiting(dropped);
-        unframed_.clear();
     }
 
     void Rest(std::chrono::microseconds duration) override { std::this_thread::sleep_for(duration); }
@@ -163,16 +170,18 @@ public:
     std::chrono::microseconds Now() const override { return SteadyClockNow(); }
 
 private:
-    // Hands out what has arrived, without waiting; false when the
-    // connection has closed and nothing more came before it closed.
+    // Hands out what has arrived, at most kMostPerCall bytes, without
+    // waiting; false when the connection has closed and nothing more came
+    // before it closed.
     bool TakeWaiting(std::vector<std::uint8_t>& into) {
         const size_t before = into.size();
         char buffer[1024];
         Bytes& raw = framing_ == NetworkFraming::ModbusTcp ? unframed_ : into;
-        while (!closed_) {
+        for (size_t taken = 0; !closed_ && taken < kMostPerCall;) {
             const auto n = recv(socket_, buffer, sizeof buffer, 0);
             if (n > 0) {
                 raw.insert(raw.end(), buffer, buffer + n);
+                taken += static_cast<size_t>(n);
                 // Less than asked for is all there was: asking again only to
                 // hear so costs a system call a reading. A close that follows
                 // is seen at the next call.

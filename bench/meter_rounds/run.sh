@@ -13,8 +13,9 @@
 #    reader's readings per second and CPU per reading against a bare libmodbus
 #    TCP master (modbus_master_poll --modbus-tcp) on the same simulated meter,
 #    A/B interleaved twice, each with a meter of its own. The reader, whose
-#    shortest interval is 0.01 s, reads rounds of 20 meters to a pipe; the
-#    master, which neither decodes nor writes anything, reads one.
+#    shortest interval is 0.01 s, reads rounds of 20 meters to a counted pipe;
+#    the master, which decodes nothing, reads one and writes each reading's
+#    raw registers as a JSON line into a pipe counted the same way.
 #
 #   bench/meter_rounds/run.sh [SECONDS]     (default 10 per run)
 #
@@ -119,8 +120,11 @@ for run in 1 2; do
   reader_n=$(cat "$work/count")
 
   start_tcp_meter --modbus-tcp 127.0.0.1:0 --freeze
-  master=$("$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \
-    --interval 0.0001 --seconds "$seconds")
+  open_counted_pipe
+  "$build/bench/modbus_master_poll/modbus_master_poll" --modbus-tcp "${meter_at#modbus-tcp://}" \
+    --interval 0.0001 --seconds "$seconds" --jsonl >"$work/pipe" 2>"$work/master.txt"
+  wait "$counter"
+  master=$(cat "$work/master.txt")
   stop_meter "$meter_pid" >/dev/null || true
   meter_pid=""
   awk -v n="$reader_n" -v cpu="$reader_cpu" -v s="$seconds" -v run="$run" \

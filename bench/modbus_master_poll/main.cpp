@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <modbus.h>
 
@@ -23,14 +24,17 @@ struct PollOptions {
     int slave = 1;
     double interval = 0.05;
     double seconds = 30;
+    bool jsonl = false;  // each good reading to standard output
 };
 
 const char* kUsage =
     "Usage: modbus_master_poll (--device PATH | --modbus-tcp IPV4:PORT) [--baud N] [--slave N]\n"
-    "                          [--interval S] [--seconds S]\n"
+    "                          [--interval S] [--seconds S] [--jsonl]\n"
     "\n"
     "Reads holding registers 0000H-0031H (function 3) every S seconds and at the\n"
     "end prints key=value lines: ticks, good, failed, cpu_us_per_good, max_rss_kb.\n"
+    "A read that takes longer than the interval is followed by the next at once,\n"
+    "not by a burst.\n"
     "\n"
     "  --device PATH   serial device or pseudo-terminal link of the meter\n"
     "  --modbus-tcp IPV4:PORT\n"
@@ -38,7 +42,10 @@ const char* kUsage =
     "  --baud N        bit rate, 8N1 (default 115200)\n"
     "  --slave N       slave address 1-247 (default 1)\n"
     "  --interval S    seconds between reads, e.g. 0.05 (default 0.05)\n"
-    "  --seconds S     how long to poll (default 30)\n";
+    "  --seconds S     how long to poll, by the clock on the wall (default 30)\n"
+    "  --jsonl         write each good reading to standard output as one line,\n"
+    "                  {\"registers\":[50 raw values]}, in one write, as a reader\n"
+    "                  into a pipe does; the key=value lines go to standard error\n";
 
 bool to_number(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -50,6 +57,11 @@ bool to_number(const std::string& text, double& out) {
 std::string parse(int argc, char** argv, PollOptions& o) {
     for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--jsonl") {
+            o.jsonl = true;
+            --i;  // a flag without a value
+            continue;
+        }
         if (i + 1 >= argc) return name + " needs a value after it";
         const std::string value = argv[i + 1];
         double n = 0;
@@ -98,6 +110,28 @@ bool before(const timespec& a, const timespec& b) {
 
 double micros(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
 
+timespec now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+// One reading as a JSON line of its raw registers, written whole.
+bool write_reading(const uint16_t (&regs)[50]) {
+    char line[16 + 50 * 6 + 3];
+    size_t n = 0;
+    const auto put = [&](const char* text) {
+        for (; *text != 0; ++text) line[n++] = *text;
+    };
+    put("{\"registers\":[");
+    for (size_t k = 0; k < 50; ++k) {
+        if (k > 0) line[n++] = ',';
+        n = static_cast<size_t>(std::to_chars(line + n, line + sizeof line, regs[k]).ptr - line);
+    }
+    put("]}\n");
+    return write(1, line, n) == static_cast<ssize_t>(n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,17 +158,23 @@ int main(int argc, char** argv) {
     }
 
     // Reads are scheduled on absolute times so that slow replies do not
-    // stretch the interval.
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    // stretch the interval; the run ends by the wall clock, so that a rate
+    // taken from it is the rate the meter allowed.
+    timespec next = now();
     const timespec end = add_seconds(next, o.seconds);
     long ticks = 0, good = 0;
     uint16_t regs[50];
-    while (before(next, end)) {
+    for (;;) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        const timespec started = now();
+        if (!before(started, end)) break;
         ++ticks;
-        if (modbus_read_registers(ctx, 0, 50, regs) == 50) ++good;
+        if (modbus_read_registers(ctx, 0, 50, regs) == 50) {
+            ++good;
+            if (o.jsonl && !write_reading(regs)) break;
+        }
         next = add_seconds(next, o.interval);
+        if (before(next, started)) next = started;
     }
     modbus_close(ctx);
     modbus_free(ctx);
@@ -142,10 +182,11 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double cpu_us = micros(usage.ru_utime) + micros(usage.ru_stime);
-    std::printf("ticks=%ld\n", ticks);
-    std::printf("good=%ld\n", good);
-    std::printf("failed=%ld\n", ticks - good);
-    std::printf("cpu_us_per_good=%.1f\n", good > 0 ? cpu_us / static_cast<double>(good) : 0.0);
-    std::printf("max_rss_kb=%ld\n", usage.ru_maxrss);
+    std::FILE* report = o.jsonl ? stderr : stdout;
+    std::fprintf(report, "ticks=%ld\n", ticks);
+    std::fprintf(report, "good=%ld\n", good);
+    std::fprintf(report, "failed=%ld\n", ticks - good);
+    std::fprintf(report, "cpu_us_per_good=%.1f\n", good > 0 ? cpu_us / static_cast<double>(good) : 0.0);
+    std::fprintf(report, "max_rss_kb=%ld\n", usage.ru_maxrss);
     return good > 0 ? 0 : 1;
 }

@@ -167,8 +167,8 @@ TEST_F(ReaderMetersTest, AConnectionTheMeterDropsIsALostLineThatTheWatchRidesOut
     StartMeters(Transport::ModbusTcp, {"--slaves", "1,3", "--drop-after", "3"});
     const Finished run = Reader({"watch"}, {"--id", "1,3", "--count", "5", "--interval", "0.05", "--format", "jsonl"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("went away"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("is back"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the connection to " + port_.toStdString() + " closed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("connected to " + port_.toStdString() + " again"), std::string::npos) << run.err;
     int readings = 0, summaries = 0;
     for (const std::string& line : Lines(run.out)) {
         (line.find("\"summary\"") != std::string::npos ? summaries : readings) += 1;

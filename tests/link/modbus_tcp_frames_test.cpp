@@ -54,8 +54,22 @@ TEST(ModbusTcpFrames, OnlyTheAskedTransactionIsAnAnswer) {
         {"another transaction", MbapReply(8), {}, {}},
         {"a late reply, then the answer", twoFrames, kRtuReply, {}},
         {"half a frame waits", split, {}, split},
-        {"not Modbus TCP (protocol 1)", {0, 7, 0, 1, 0, 5, 3, 3, 2, 4, 0xD2}, {}, {}},
-        {"a length no frame has", {0, 7, 0, 0, 0x10, 0, 3}, {}, {}},
+        {"not Modbus TCP (protocol 1): handed on as noise",
+         {0, 7, 0, 1, 0, 5, 3, 3, 2, 4, 0xD2},
+         {0, 7, 0, 1, 0, 5, 3, 3, 2, 4, 0xD2},
+         {}},
+        {"a length no frame has, after a whole answer: the answer, then the noise",
+         [] {
+             Bytes b = MbapReply(7);
+             b.insert(b.end(), {0, 7, 0, 0, 0x10, 0, 3});
+             return b;
+         }(),
+         [] {
+             Bytes b = kRtuReply;
+             b.insert(b.end(), {0, 7, 0, 0, 0x10, 0, 3});
+             return b;
+         }(),
+         {}},
         {"three stray bytes wait for more", {0x00, 0xFF, 0x55}, {}, {0x00, 0xFF, 0x55}},
     };
     for (const Case& c : cases) {
