@@ -117,6 +117,12 @@ TEST(RunSummary, AValueTheMeterCannotGiveLeavesItsReadingOutCountedAndSaid) {
     edge.temperature2 = 409.5;
     EXPECT_EQ(SumOf({At(0, 0, 65535), edge}).valuesOutOfRange, 0);
     EXPECT_EQ(RunSummaryText(SumOf({At(0, 12, 2), At(1, 12, 2)})).find("Left out"), std::string::npos);
+
+    // Sums past what a long long holds at six places stay plain numbers, not a wrapped negative one.
+    RunSummary huge;
+    huge.whCharged = 1e13;
+    EXPECT_NE(RunSummaryJson(huge).find("\"wh_charged\":10000000000000.000000,"), std::string::npos)
+        << RunSummaryJson(huge);
 }
 
 TEST(RunSummary, AReadingStampedOutsideTheRunIsLeftOutWhereverItLies) {
