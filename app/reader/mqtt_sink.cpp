@@ -150,7 +150,8 @@ void MqttSink::OnDisconnect(mosquitto*, void* self, int result) {
         TakeDisconnect(sink.outbox_);
     }
     // result 0 is our own disconnect at the end.
-    if (result != 0) PrintLine(stderr, Say(Message::MqttConnectionLost, {{"reason", ReasonText(mosquitto_strerror(result))}}));
+    if (result != 0)
+        PrintLine(stderr, Say(Message::MqttConnectionLost, {{"reason", ReasonText(mosquitto_strerror(result))}}));
 }
 
 void MqttSink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
