@@ -32,7 +32,7 @@ int ReceiveTimeoutMs(Micros until, Micros now) {
 std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt, Micros timeout,
                                            const ExchangeSettings& settings, bool& lost) {
     const Micros deadline = sentAt + timeout;
-    const Micros lastChance = deadline + kByteTimeout;
+    const Micros lastChance = deadline + collector.byteTimeout;
     Bytes chunk;
     for (;;) {
         const Micros now = line.Now();
@@ -100,7 +100,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     const int timeoutMs = settings.pace == LinePace::Network ? kNetworkTimeoutMs : ResponseTimeoutMs(settings.baudRate);
     const Micros timeout = std::chrono::milliseconds(timeoutMs);
     FrameCollector collector;
-    SetLineRate(collector, settings.baudRate);
+    SetLineRate(collector, settings.baudRate, std::chrono::milliseconds(settings.byteTimeoutMs));
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
         RestOutFrameGap(line, collector, settings.pace);
         line.Discard();  // late bytes of an earlier try would be taken for this answer

@@ -27,6 +27,7 @@ enum class Message {
     PortOpenFailed,
     DeviceLost,
     SettingsNotRemembered,
+    StoredByteTimeoutUnused,
     // The COM box's tooltip
     NoPortSelected,
     PortOpensDevice,
@@ -169,6 +170,7 @@ enum class Message {
     IntervalOutOfRange,
     DurationOutOfRange,
     CountOutOfRange,
+    ByteTimeoutOutOfRange,
     ComNumberOutOfRange,
     PortEmpty,
     ReaderNotADevice,
@@ -208,6 +210,7 @@ enum class Message {
     HelpBaud,
     HelpId,
     HelpRetries,
+    HelpByteTimeout,
     HelpFormat,
     HelpRead,
     HelpWatch,

@@ -288,7 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"watch", "--count", "6", "--interval", "0.05", "--format", "csv"},
             0,
             "6 readings"},
-        FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"}),
+        FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"},
+        // Every reply stops after half of its bytes and goes on after a pause:
+        // within the byte timeout (50 ms unless chosen) it is one reply, after
+        // it the reply is over, cut short.
+        FaultCase{"PauseShorterThanTheByteTimeout", {"--stall", "1", "--stall-ms", "10"}, {"read"}, 0, ""},
+        FaultCase{"PauseLongerThanTheByteTimeout",
+                  {"--stall", "1", "--stall-ms", "300"},
+                  {"read"},
+                  5,
+                  "No good reply in 3 tries"},
+        FaultCase{"PauseShorterThanAChosenByteTimeout",
+                  {"--stall", "1", "--stall-ms", "300"},
+                  {"read", "--byte-timeout", "600"},
+                  0,
+                  ""}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, AMissingPortGivesStatus3InPlainWords) {
@@ -467,7 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntervalZero", {"watch", "--interval", "0"}, "not \"0\"."},
         RefusedCase{"DurationInfinite", {"watch", "--duration", "inf"}, "--duration takes"},
         RefusedCase{"DurationHuge", {"watch", "--duration", "1e16"}, "(10 years)"},
-        RefusedCase{"CountHuge", {"watch", "--count", "4294967297"}, "1 to 2147483648"}),
+        RefusedCase{"CountHuge", {"watch", "--count", "4294967297"}, "1 to 2147483648"},
+        RefusedCase{"ByteTimeoutTooShort", {"read", "--byte-timeout", "1"}, "--byte-timeout takes a whole number"},
+        RefusedCase{"ByteTimeoutTooLong", {"watch", "--byte-timeout", "1001"}, "from 2 to 1000, not \"1001\"."},
+        RefusedCase{"ByteTimeoutNotWhole", {"read", "--byte-timeout", "2.5"}, "not \"2.5\"."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, AComNumberNoPortHasIsRefusedNotCutToAnother) {
