@@ -46,11 +46,11 @@ struct AwaitedAnswer {
 };
 
 struct FrameCollector {
-    std::optional<AwaitedAnswer> awaited;  // none: bytes are gathered only to recognise an unasked reply
-    Micros charTime{};                     // one character (10 bits) at the line's rate
+    std::optional<AwaitedAnswer> awaited;              // none: bytes are gathered only to recognise an unasked reply
+    Micros charTime{};                                 // one character (10 bits) at the line's rate
     Micros byteTimeout{kDefaultByteTimeoutMs * 1000};  // silence that ends a reply begun
-    Bytes bytes;                           // gathered since the request left the wire
-    std::optional<Micros> lastByteAt;      // the line's last byte, kept or dropped
+    Bytes bytes;                                       // gathered since the request left the wire
+    std::optional<Micros> lastByteAt;                  // the line's last byte, kept or dropped
 };
 
 // The line's rate, for the wire times, and the byte timeout chosen for it;

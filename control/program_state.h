@@ -52,6 +52,7 @@ struct ProgramState {
     std::string lineName;         // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;      // plain words on a failed open or a lost device; "" when none
     std::string settingsProblem;  // why the remembered settings could not be read or saved; "" when none
-    std::string byteTimeoutProblem;  // why the remembered byte timeout is not used; "" when it is or none is
-    std::string recordingNote;    // "Recording to FILE: N lines." while recording; "" when not
+    // Why the byte timeout in the settings is not used; "" when it is, or none is there.
+    std::string byteTimeoutProblem;
+    std::string recordingNote;  // "Recording to FILE: N lines." while recording; "" when not
 };

@@ -140,7 +140,7 @@ TEST(FrameCollector, AReplyThatStopsIsCutShortOnceTheLineIsSilentForTheByteTimeo
         {9600, kDefaultByteTimeoutMs, Micros{50'000}},
         {9600, 1000, Micros{1'000'000}},
         {115200, 2, Micros{2000}},
-        {9600, 2, Micros{3643}},   // 3.5 characters of 1041 us
+        {9600, 2, Micros{3643}},    // 3.5 characters of 1041 us
         {2400, 2, Micros{14'581}},  // 3.5 characters of 4166 us
     };
     for (const auto& c : cases) {
