@@ -487,6 +487,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ByteTimeoutNotWhole", {"read", "--byte-timeout", "2.5"}, "not \"2.5\"."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// The refusals show what the file's values reached: the whole --id, and a
+// byte timeout checked as on the command line.
+TEST_F(ReaderTest, APublishConfigFileTakesTheFormsOfTheCommandLine) {
+    StartMeter({});
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"id = 1,3-4,99\n", "--id: 99 is no meter address"},
+        {"[publish]\nid = 1,2\nbyte-timeout = 1\n", "--byte-timeout takes a whole number"},
+    };
+    for (const auto& c : cases) {
+        QFile config(Path("publish.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(c.file);
+        config.close();
+        const Finished run = Reader(Args("publish", {"--config", Path("publish.ini"), "--influx", "-"}));
+        EXPECT_EQ(run.status, 2) << c.file << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.file << run.err;
+    }
+    EXPECT_TRUE(Trace().replies.empty());
+}
+
 TEST_F(ReaderTest, AComNumberNoPortHasIsRefusedNotCutToAnother) {
     for (const char* port : {"COM4294967297", "COM99999999999999999999", "COM0"}) {
         const Finished run = Reader({"write", "--port", port, "9", "1200"});
