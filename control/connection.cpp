@@ -40,7 +40,7 @@ void NoteLine(Host& host, int portNumber, int baudRate) {
     host.program.lineBaud = baudRate;
     host.program.lineName =
         Say(Message::LineAtRate, {{"port", PortPlace(host, portNumber)}, {"baud", DecimalText(baudRate)}});
-    SetLineRate(host.session.collector, baudRate);
+    SetLineRate(host.session.collector, baudRate, std::chrono::milliseconds(host.program.byteTimeoutMs));
 }
 
 void StopResponseTimer(Host& host) {
@@ -213,8 +213,13 @@ void OnDeviceLost(Host& host) {
 }
 
 void StartResponseTimer(Host& host) {
-    host.session.answer = AnswerWait::Pending;
-    host.session.lastSentAt = host.now();
+    MeterSession& session = host.session;
+    session.answer = AnswerWait::Pending;
+    session.lastSentAt = host.now();
+    const std::optional<TimePoint>& first = session.firstSentSinceGoodReply;
+    if (!first || (session.lastGoodReply && *first <= *session.lastGoodReply)) {
+        session.firstSentSinceGoodReply = session.lastSentAt;
+    }
     host.window.SetTimerPeriod(control::kResponseTimer, ResponseTimeoutMs(host.program.lineBaud));
 }
 
@@ -311,6 +316,7 @@ void ShowLampState(Host& host) {
         line(Say(Message::LampReconnected, {{"time", ClockText(*program.reconnectedAt)}}));
     }
     if (!program.settingsProblem.empty()) line(program.settingsProblem);
+    if (!program.byteTimeoutProblem.empty()) line(program.byteTimeoutProblem);
     if (!program.recordingNote.empty()) line(program.recordingNote);
     // An edit stops the auto-refresh timer until its read-back: a recording gets no lines meanwhile.
     const bool held = RefreshHeldByEdit(host);

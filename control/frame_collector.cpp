@@ -1,5 +1,7 @@
 #include "control/frame_collector.h"
 
+#include <algorithm>
+
 #include "link/request_frames.h"
 #include "registers/register_map.h"
 
@@ -78,8 +80,12 @@ CollectedFrame Take(FrameCollector& collector, FrameEnd end, std::size_t length)
 
 }  // namespace
 
-void SetLineRate(FrameCollector& collector, int baudRate) {
+void SetLineRate(FrameCollector& collector, int baudRate, Micros byteTimeout) {
     collector.charTime = baudRate > 0 ? Micros(kBitsPerChar * 1'000'000LL / baudRate) : Micros{};
+    // A pause shorter than the frame gap is no pause to a meter either: 2 ms
+    // at 9600 bit/s (one character 1041 us) becomes 3.5 * 1041 = 3643 us;
+    // at 115200 bit/s the gap is 301 us and 2 ms stays.
+    collector.byteTimeout = std::max(byteTimeout, FrameGap(collector));
 }
 
 void AwaitAnswer(FrameCollector& collector, std::span<const std::uint8_t> request, Micros sentAt) {
@@ -110,7 +116,7 @@ std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_
 
 std::optional<Micros> SilenceDue(const FrameCollector& collector) {
     if (collector.bytes.empty() || !collector.lastByteAt) return std::nullopt;
-    return *collector.lastByteAt + (AllDamaged(collector) ? FrameGap(collector) : kByteTimeout);
+    return *collector.lastByteAt + (AllDamaged(collector) ? FrameGap(collector) : collector.byteTimeout);
 }
 
 std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros now) {

@@ -20,13 +20,17 @@
 
 using Micros = std::chrono::microseconds;
 
-// libmodbus's default: a reply that stops this long mid-frame is over.
-inline constexpr Micros kByteTimeout{500'000};
+// A reply that stops mid-frame is over once the line has been silent this
+// long. 50 ms by default: above the 16 ms for which common USB-serial
+// adapters hold bytes back, with margin. A person may choose 2 to 1000 ms.
+inline constexpr int kDefaultByteTimeoutMs = 50;
+inline constexpr int kLeastByteTimeoutMs = 2;
+inline constexpr int kMostByteTimeoutMs = 1000;
 
 enum class FrameEnd {
     Whole,     // the awaited shape, checksum right (address and contents are the caller's to judge)
     Damaged,   // at least an answer's length of bytes, no whole frame among them nor one begun, then a pause
-    CutShort,  // fewer bytes than the answer has, then silence for kByteTimeout
+    CutShort,  // fewer bytes than the answer has, then silence for the byte timeout
 };
 
 struct CollectedFrame {
@@ -42,14 +46,16 @@ struct AwaitedAnswer {
 };
 
 struct FrameCollector {
-    std::optional<AwaitedAnswer> awaited;  // none: bytes are gathered only to recognise an unasked reply
-    Micros charTime{};                     // one character (10 bits) at the line's rate
-    Bytes bytes;                           // gathered since the request left the wire
-    std::optional<Micros> lastByteAt;      // the line's last byte, kept or dropped
+    std::optional<AwaitedAnswer> awaited;              // none: bytes are gathered only to recognise an unasked reply
+    Micros charTime{};                                 // one character (10 bits) at the line's rate
+    Micros byteTimeout{kDefaultByteTimeoutMs * 1000};  // silence that ends a reply begun
+    Bytes bytes;                                       // gathered since the request left the wire
+    std::optional<Micros> lastByteAt;                  // the line's last byte, kept or dropped
 };
 
-// The line's rate, for the wire times.
-void SetLineRate(FrameCollector& collector, int baudRate);
+// The line's rate, for the wire times, and the byte timeout chosen for it;
+// the byte timeout is never shorter than the silence between frames.
+void SetLineRate(FrameCollector& collector, int baudRate, Micros byteTimeout);
 // A request went out at sentAt: what came before is no answer to it.
 void AwaitAnswer(FrameCollector& collector, std::span<const std::uint8_t> request, Micros sentAt);
 // Forget the awaited answer and everything gathered.
@@ -58,7 +64,7 @@ void StopAwaiting(FrameCollector& collector);
 std::optional<CollectedFrame> CollectByte(FrameCollector& collector, std::uint8_t byte, Micros at);
 // Ends a wait that the line's silence up to `now` decides: a damaged frame
 // after the silence between frames, a cut-short one (or one that has begun
-// after stray bytes) after kByteTimeout.
+// after stray bytes) after the byte timeout.
 std::optional<CollectedFrame> CollectSilence(FrameCollector& collector, Micros now);
 // When CollectSilence can next end the wait; none while nothing has come.
 std::optional<Micros> SilenceDue(const FrameCollector& collector);

@@ -40,7 +40,7 @@ int ReceiveTimeoutMs(Micros until, Micros now) {
 std::optional<CollectedFrame> ReceiveFrame(SerialLine& line, FrameCollector& collector, Micros sentAt, Micros timeout,
                                            const ExchangeSettings& settings, LineTrouble& trouble) {
     const Micros deadline = sentAt + timeout;
-    const Micros lastChance = deadline + kByteTimeout;
+    const Micros lastChance = deadline + collector.byteTimeout;
     Bytes chunk;
     std::size_t received = 0;
     for (;;) {
@@ -114,7 +114,7 @@ ExchangeOutcome Exchange(SerialLine& line, const ExchangeSettings& settings, con
     const int timeoutMs = settings.pace == LinePace::Network ? kNetworkTimeoutMs : ResponseTimeoutMs(settings.baudRate);
     const Micros timeout = std::chrono::milliseconds(timeoutMs);
     FrameCollector collector;
-    SetLineRate(collector, settings.baudRate);
+    SetLineRate(collector, settings.baudRate, std::chrono::milliseconds(settings.byteTimeoutMs));
     bool flooded = false;
     for (int attempt = 0; attempt <= settings.retries; ++attempt) {
         RestOutFrameGap(line, collector, settings.pace);

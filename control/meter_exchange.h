@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "control/frame_collector.h"
 #include "link/baud_rates.h"
 #include "link/line_types.h"
 
@@ -31,6 +32,7 @@ struct ExchangeSettings {
     int baudRate = kDefaultBaudRate;
     int retries = 2;  // further tries after the first
     LinePace pace = LinePace::Serial;
+    int byteTimeoutMs = kDefaultByteTimeoutMs;
 };
 
 // Tries that went wrong within one exchange (some may have been ridden out).

@@ -47,6 +47,10 @@ struct MeterSession {
     AnswerWait answer = AnswerWait::None;
     int unansweredRequests = 0;  // in a row, since the meter last sent a byte
     TimePoint lastSentAt{};
+    // The first request or command sent since the last good reply: the
+    // table's values are stale from its response timeout on, whatever went
+    // out after it.
+    std::optional<TimePoint> firstSentSinceGoodReply;
     std::optional<TimePoint> silentSince;    // when the first of them went out
     std::optional<TimePoint> lastGoodReply;  // when a reply was last shown
     int rejectedReplies = 0;                 // damaged, foreign or unfinished replies ignored since connecting

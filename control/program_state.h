@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "control/frame_collector.h"
 #include "link/line_types.h"
 #include "registers/register_map.h"
 
@@ -44,11 +45,14 @@ struct ProgramState {
     // The line as connected, and the watch for a lost device to come back.
     int linePort = 0;
     int lineBaud = 0;
+    int byteTimeoutMs = kDefaultByteTimeoutMs;  // as remembered, for every line connected
     std::optional<LostDeviceWatch> reconnectWatch;
     std::optional<TimePoint> reconnectedAt;
 
     std::string lineName;         // "COM3 (/dev/ttyUSB2) at 9600 bit/s", as last connected
     std::string lineProblem;      // plain words on a failed open or a lost device; "" when none
     std::string settingsProblem;  // why the remembered settings could not be read or saved; "" when none
-    std::string recordingNote;    // "Recording to FILE: N lines." while recording; "" when not
+    // Why the byte timeout in the settings is not used; "" when it is, or none is there.
+    std::string byteTimeoutProblem;
+    std::string recordingNote;  // "Recording to FILE: N lines." while recording; "" when not
 };

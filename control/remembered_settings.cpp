@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "control/watch_limits.h"
 #include "interfaces/control_names.h"
 #include "interfaces/settings_store.h"
 #include "interfaces/window.h"
@@ -28,11 +29,29 @@ void SaveIndex(Host& host, std::string_view path, std::string_view comboBox) {
     host.program.settingsProblem = Say(Message::SettingsNotRemembered, {{"reason", host.store.Problem()}});
 }
 
+// Only a person writes the byte timeout; a value that cannot be used is said
+// rather than overwritten, and the default holds meanwhile.
+void RestoreByteTimeout(Host& host) {
+    ProgramState& program = host.program;
+    program.byteTimeoutMs = kDefaultByteTimeoutMs;
+    program.byteTimeoutProblem.clear();
+    const std::optional<std::string> stored = host.store.Read(kByteTimeoutPath);
+    if (!stored) return;
+    std::string refusal;
+    if (const std::optional<int> ms = ByteTimeoutOfText(*stored, refusal)) {
+        program.byteTimeoutMs = *ms;
+        return;
+    }
+    program.byteTimeoutProblem =
+        Say(Message::StoredByteTimeoutUnused, {{"text", *stored}, {"ms", DecimalText(kDefaultByteTimeoutMs)}});
+}
+
 }  // namespace
 
 void RestoreSettings(Host& host) {
     RestoreIndex(host, kModbusIdPath, control::kDeviceId);
     RestoreIndex(host, kModbusComPath, control::kPortNumber);
+    RestoreByteTimeout(host);
     // A settings file that cannot be used is said, never overwritten by the store.
     host.program.settingsProblem = host.store.Problem();
 }

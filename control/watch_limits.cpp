@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "control/frame_collector.h"
 #include "messages/messages.h"
 
 namespace {
@@ -43,6 +44,18 @@ std::optional<long long> CountOfText(std::string_view text, std::string& problem
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (!text.empty() && error == std::errc() && stop == end && value >= 1 && value <= kMostReadings) return value;
     problem = Say(Message::CountOutOfRange, {{"text", std::string(text)}});
+    return std::nullopt;
+}
+
+std::optional<int> ByteTimeoutOfText(std::string_view text, std::string& problem) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && error == std::errc() && stop == end && value >= kLeastByteTimeoutMs &&
+        value <= kMostByteTimeoutMs) {
+        return value;
+    }
+    problem = Say(Message::ByteTimeoutOutOfRange, {{"text", std::string(text)}});
     return std::nullopt;
 }
 

@@ -16,6 +16,8 @@ std::optional<double> IntervalOfText(std::string_view text, std::string& problem
 std::optional<double> DurationOfText(std::string_view text, std::string& problem);
 // Readings of a run, 1 to 2^31.
 std::optional<long long> CountOfText(std::string_view text, std::string& problem);
+// Milliseconds of silence that end a reply begun, a whole number from 2 to 1000.
+std::optional<int> ByteTimeoutOfText(std::string_view text, std::string& problem);
 
 // What a --port text names.
 enum class PortKind {

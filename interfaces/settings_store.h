@@ -27,6 +27,9 @@ public:
 
 inline constexpr std::string_view kModbusIdPath = "Software\\QAVN_30517\\Modbus_id";
 inline constexpr std::string_view kModbusComPath = "Software\\QAVN_30517\\Modbus_com";
+// Milliseconds of silence that end a reply cut off mid-frame; a person sets
+// it, the program only reads it.
+inline constexpr std::string_view kByteTimeoutPath = "Software\\QAVN_30517\\Line\\ByteTimeoutMs";
 // Where a COM number's device path is kept on systems without COM ports,
 // followed by "COMn".
 inline constexpr std::string_view kPortsPathPrefix = "Software\\QAVN_30517\\Ports\\";

@@ -27,6 +27,7 @@ enum class Message {
     PortOpenFailed,
     DeviceLost,
     SettingsNotRemembered,
+    StoredByteTimeoutUnused,
     // The COM box's tooltip
     NoPortSelected,
     PortOpensDevice,
@@ -172,6 +173,7 @@ enum class Message {
     IntervalOutOfRange,
     DurationOutOfRange,
     CountOutOfRange,
+    ByteTimeoutOutOfRange,
     ComNumberOutOfRange,
     PortEmpty,
     ReaderNotADevice,
@@ -214,6 +216,7 @@ enum class Message {
     HelpBaud,
     HelpId,
     HelpRetries,
+    HelpByteTimeout,
     HelpFormat,
     HelpRead,
     HelpWatch,

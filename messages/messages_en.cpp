@@ -25,6 +25,9 @@ constexpr CatalogueEntry kEntries[] = {
      "Lost the line {port}: the device went away. It is connected again by itself when it comes back; or pick a port "
      "and click 联机."},
     {SettingsNotRemembered, "The port and address were not remembered: {reason}"},
+    {StoredByteTimeoutUnused,
+     "The stored byte timeout Line/ByteTimeoutMs \"{text}\" is not a whole number of milliseconds from 2 to 1000; "
+     "{ms} ms is used. Correct it or remove it."},
 
     {NoPortSelected, "No COM port selected; pick a number."},
     {PortOpensDevice, "{port} opens {device}."},
@@ -216,6 +219,7 @@ constexpr CatalogueEntry kEntries[] = {
     {IntervalOutOfRange, "--interval takes 0.01 to 86400 seconds, not \"{text}\"."},
     {DurationOutOfRange, "--duration takes more than 0 and up to 315360000 seconds (10 years), not \"{text}\"."},
     {CountOutOfRange, "--count takes a whole number from 1 to 2147483648, not \"{text}\"."},
+    {ByteTimeoutOutOfRange, "--byte-timeout takes a whole number of milliseconds from 2 to 1000, not \"{text}\"."},
     {ComNumberOutOfRange, "--port {port}: COM ports are numbered 1 to 256."},
     {PortEmpty, "--port is empty: give a COM port such as COM3 or a device such as /dev/ttyUSB0."},
     {ReaderNotADevice, "it is a file, not a serial device; name the adapter's device, such as /dev/ttyUSB0."},
@@ -281,6 +285,9 @@ constexpr CatalogueEntry kEntries[] = {
     {HelpBaud, "bit rate (default {baud})"},
     {HelpId, "the meter's address, 1-50 (default 1); read and watch take several, e.g. 1,3,5-7"},
     {HelpRetries, "tries after the first (default 2)"},
+    {HelpByteTimeout,
+     "milliseconds of silence that end a reply cut off mid-frame, 2-1000 (default 50; never less than 3.5 "
+     "characters at the bit rate)"},
     {HelpFormat, "output format"},
     {HelpRead, "read the 50 registers once and print them"},
     {HelpWatch,

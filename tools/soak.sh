@@ -8,7 +8,9 @@
 # and connected again, as a user would, and counted in reconnects. Every
 # table shown is checked against the meter's trace. Reports crashes, memory
 # growth and counts; exits non-zero when the program or the meter crashed, a
-# wrong table was shown, or the line went away.
+# wrong table was shown, the line went away, or the polling fell short of
+# its pace: fewer than 792 read requests a minute, or fewer than 99 % of the
+# whole replies sent decoded.
 #
 #   tools/soak.sh [SECONDS]
 #
@@ -25,6 +27,8 @@ faults=(--bad-crc 7 --exception 11 --short 13 --gaps 17 --extra 19 --silent 97
 # Longer than those three requests' response timeouts (about 1 s each at
 # 115200 bit/s) end to end, so that a reconnect means the polling stopped.
 reconnect_after=5
+least_requests_a_minute=792
+least_decoded_percent=99
 
 source tools/simulated_meter.sh
 build_targets meter_sim program_poll
@@ -67,15 +71,33 @@ if [ -n "$report" ]; then
   decoded=$(report_value decoded "$report")
   rss0=$(report_value rss_start_kb "$report")
   rss1=$(report_value rss_end_kb "$report")
+  wrong=$(report_value wrong "$report")
   echo "meter:    $replies read requests, $damaged of them answered damaged or not at all ($unanswered unanswered)"
   echo "program:  $(report_value ticks "$report") ticks, $decoded decoded," \
        "$(report_value ignored "$report") ignored, $(report_value reconnects "$report") reconnects," \
-       "$(report_value wrong "$report") wrong tables shown"
+       "$wrong wrong tables shown"
   awk -v whole=$((replies - damaged)) -v decoded="$decoded" 'BEGIN {
     share = whole > 0 ? 100 * decoded / whole : 0
     printf "          %.1f %% of the %d whole replies sent decoded\n", share, whole }'
+  echo "pace:     $(awk -v n="$replies" -v s="$seconds" 'BEGIN { printf "%.0f", 60 * n / s }') read requests a minute"
   echo "          $(report_value cpu_us_per_decoded "$report") us CPU per decoded reply"
   echo "memory:   $rss0 kB resident at the start, $rss1 kB at the end, growth $((rss1 - rss0)) kB"
+  if ! awk -v n="$replies" -v s="$seconds" -v least="$least_requests_a_minute" 'BEGIN { exit !(60 * n / s >= least) }'; then
+    echo "TOO SLOW: fewer than $least_requests_a_minute read requests a minute"
+    failed=true
+  fi
+  if ! awk -v whole=$((replies - damaged)) -v decoded="$decoded" -v least="$least_decoded_percent" \
+      'BEGIN { exit !(whole > 0 && 100 * decoded >= least * whole) }'; then
+    echo "TOO FEW DECODED: under $least_decoded_percent % of the whole replies sent"
+    failed=true
+  fi
+  if [ "$wrong" != 0 ]; then
+    echo "WRONG TABLES: $wrong shown that no whole reply carried"
+    failed=true
+  fi
+elif ! $failed; then
+  echo "FAILED: the program reported nothing"
+  failed=true
 fi
 if $failed; then exit 1; fi
-echo "No crash."
+echo "No crash; the pace and the decoded share are met."

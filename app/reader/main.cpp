@@ -20,13 +20,15 @@ namespace {
 
 constexpr const char* kVersion = "qavn_meter " QAVN_VERSION;
 
-void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText) {
+void AddLineOptions(CLI::App& command, LineOptions& line, std::string& idText,
+                    std::optional<std::string>& byteTimeoutText) {
     command.add_option("--port", line.port, Say(Message::HelpPort))->required();
     command
         .add_option("--baud", line.exchange.baudRate, Say(Message::HelpBaud, {{"baud", DecimalText(kDefaultBaudRate)}}))
         ->check(CLI::IsMember(std::vector<int>(kBaudRates.begin(), kBaudRates.end())));
     command.add_option("--id", idText, Say(Message::HelpId));
     command.add_option("--retries", line.exchange.retries, Say(Message::HelpRetries))->check(CLI::Range(0, 100));
+    command.add_option("--byte-timeout", byteTimeoutText, Say(Message::HelpByteTimeout));
 }
 
 CLI::Option* AddFormat(CLI::App& command, std::string& format, std::vector<std::string> names) {
@@ -57,10 +59,11 @@ int main(int argc, char** argv) {
 
     LineOptions line;
     std::string idText = "1";
+    std::optional<std::string> byteTimeoutText;  // checked after parsing, as the other numbers are
     std::string format;
 
     CLI::App* read = AddSubcommand(app, "read", Message::HelpRead);
-    AddLineOptions(*read, line, idText);
+    AddLineOptions(*read, line, idText, byteTimeoutText);
     AddFormat(*read, format, {"table", "tsv", "json"});
 
     WatchOptions watch;
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
     std::string intervalText, countText, durationText;
     bool noReconnect = false;
     CLI::App* watchCommand = AddSubcommand(app, "watch", Message::HelpWatch);
-    AddLineOptions(*watchCommand, line, idText);
+    AddLineOptions(*watchCommand, line, idText, byteTimeoutText);
     watchCommand->add_option("--interval", intervalText, Say(Message::HelpInterval));
     CLI::Option* countOption = watchCommand->add_option("--count", countText, Say(Message::HelpCount));
     CLI::Option* durationOption = watchCommand->add_option("--duration", durationText, Say(Message::HelpDuration));
@@ -81,13 +84,13 @@ int main(int argc, char** argv) {
 
     std::string registerText, valueText;
     CLI::App* write = AddSubcommand(app, "write", Message::HelpWrite);
-    AddLineOptions(*write, line, idText);
+    AddLineOptions(*write, line, idText, byteTimeoutText);
     write->add_option("REGISTER", registerText, Say(Message::HelpRegister))->required();
     write->add_option("VALUE", valueText, Say(Message::HelpValue))->required();
 
     PublishOptions publishOptions;
     CLI::App* publish = AddSubcommand(app, "publish", Message::HelpPublish);
-    AddLineOptions(*publish, line, idText);
+    AddLineOptions(*publish, line, idText, byteTimeoutText);
     AddPublishOptions(*publish, publishOptions);
     publish->footer(Say(Message::HelpPublishSinkFails));
     std::vector<std::string> files;
@@ -113,6 +116,12 @@ int main(int argc, char** argv) {
     if (std::string problem;
         !ChooseLine(idText, write->parsed() ? MeterCount::One : MeterCount::Several, line, problem)) {
         return Refuse(problem);
+    }
+    if (byteTimeoutText) {
+        std::string problem;
+        const std::optional<int> byteTimeout = ByteTimeoutOfText(*byteTimeoutText, problem);
+        if (!byteTimeout) return Refuse(problem);
+        line.exchange.byteTimeoutMs = *byteTimeout;
     }
 
     const std::map<std::string, Format> formats{{"table", Format::Table},

@@ -7,6 +7,8 @@
 namespace {
 
 // An INI file whose keys are publish's options, with or without a [publish] section.
+// Each takes one value as on the command line: the INI reader splits
+// `id = 1,3,5-7` at its commas, and the parts are joined again.
 class PublishConfigFile : public CLI::ConfigINI {
 public:
     std::vector<CLI::ConfigItem> from_config(std::istream& input) const override {
@@ -14,6 +16,7 @@ public:
         for (CLI::ConfigItem& item : items) {
             if (item.parents.empty() || item.parents.front() != "publish")
                 item.parents.insert(item.parents.begin(), "publish");
+            if (item.inputs.size() > 1) item.inputs = {CLI::detail::join(item.inputs, ",")};
         }
         return items;
     }

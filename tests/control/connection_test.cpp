@@ -142,7 +142,7 @@ TEST_F(ConnectionTest, AReplyThatBeganHoldsTheNextOneBackUntilTheLineFallsSilent
     SendReadRequest(host);
     EXPECT_THAT(port.sent, ElementsAre(kReadRequestAddress1));
 
-    const TimePoint silent = host.now() + kByteTimeout;
+    const TimePoint silent = host.now() + std::chrono::milliseconds(kDefaultByteTimeoutMs);
     host.now = [silent] { return silent; };
     OnResponseTimeout(host);
     SendReadRequest(host);

@@ -16,6 +16,7 @@ constexpr int kBaud = 9600;
 constexpr Micros kChar{1041};
 constexpr Micros kSentAt{1'000'000};
 constexpr Micros kFirstAnswerByte = kSentAt + 8 * kChar + Micros{5000};
+constexpr Micros kByteTimeout = std::chrono::milliseconds(kDefaultByteTimeoutMs);
 
 Bytes Good() { return ReadReply(PackInUse()); }
 Bytes Damaged() {
@@ -43,7 +44,7 @@ Fed Feed(FrameCollector& collector, const Bytes& bytes, Micros at) {
 
 FrameCollector Awaiting(const Bytes& request) {
     FrameCollector collector;
-    SetLineRate(collector, kBaud);
+    SetLineRate(collector, kBaud, kByteTimeout);
     AwaitAnswer(collector, request, kSentAt);
     return collector;
 }
@@ -126,6 +127,46 @@ TEST(FrameCollector, SilenceEndsADamagedFrameAfterTheFrameGapAndAShortOneAfterTh
     }
 }
 
+// The byte timeout is the one chosen for the line, but a pause shorter than
+// the frame gap is no pause at that rate.
+TEST(FrameCollector, AReplyThatStopsIsCutShortOnceTheLineIsSilentForTheByteTimeout) {
+    const Bytes good = Good();
+    const Bytes half(good.begin(), good.begin() + 52);
+    const struct {
+        int baud;
+        int chosenMs;
+        Micros silence;
+    } cases[] = {
+        {9600, kDefaultByteTimeoutMs, Micros{50'000}},
+        {9600, 1000, Micros{1'000'000}},
+        {115200, 2, Micros{2000}},
+        {9600, 2, Micros{3643}},    // 3.5 characters of 1041 us
+        {2400, 2, Micros{14'581}},  // 3.5 characters of 4166 us
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chosenMs) + " ms at " + std::to_string(c.baud) + " bit/s");
+        FrameCollector collector;
+        SetLineRate(collector, c.baud, std::chrono::milliseconds(c.chosenMs));
+        AwaitAnswer(collector, kReadRequestAddress1, kSentAt);
+        Micros last{};
+        for (const std::uint8_t byte : half) ASSERT_FALSE(CollectByte(collector, byte, last = kFirstAnswerByte));
+        EXPECT_EQ(SilenceDue(collector), last + c.silence);
+        EXPECT_FALSE(CollectSilence(collector, last + c.silence - Micros{1}));
+        // The rest of the reply within the byte timeout keeps it whole.
+        FrameCollector resumed = collector;
+        std::optional<CollectedFrame> whole;
+        for (auto byte = good.begin() + 52; byte != good.end(); ++byte) {
+            whole = CollectByte(resumed, *byte, last + c.silence - Micros{1});
+        }
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->end, FrameEnd::Whole);
+        const std::optional<CollectedFrame> ended = CollectSilence(collector, last + c.silence);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->end, FrameEnd::CutShort);
+        EXPECT_EQ(ended->bytes, half);
+    }
+}
+
 TEST(FrameCollector, TheLineSettlesTheFrameGapAfterTheLastByte) {
     FrameCollector collector = Awaiting(kReadRequestAddress1);
     EXPECT_FALSE(LineSettled(collector, kSentAt + Micros{10'000'000}));  // still awaited: only the timeout frees it
@@ -141,7 +182,7 @@ TEST(FrameCollector, TheLineSettlesTheFrameGapAfterTheLastByte) {
 
 TEST(FrameCollector, RecognisesAReplyNobodyAskedFor) {
     FrameCollector collector;
-    SetLineRate(collector, kBaud);
+    SetLineRate(collector, kBaud, kByteTimeout);
     const Fed fed = Feed(collector, Join({0x07}, Good()), kFirstAnswerByte);
     ASSERT_TRUE(fed.frame);
     EXPECT_EQ(fed.frame->bytes, Good());
@@ -183,7 +224,7 @@ TEST(FrameCollector, TheRestOnTheWireIsWhatTheAnswerStillCertainlyHas) {
         EXPECT_EQ(AnswerRestOnWire(collector), kChar * c.chars) << c.name;
     }
     FrameCollector unasked;
-    SetLineRate(unasked, kBaud);
+    SetLineRate(unasked, kBaud, kByteTimeout);
     Feed(unasked, {0x01, 0x03}, kFirstAnswerByte);
     EXPECT_EQ(AnswerRestOnWire(unasked), Micros{}) << "nothing awaited";
 }

@@ -61,6 +61,52 @@ TEST(RestoreSettings, SelectsTheStoredIndexesAndTheFirstItemForAnythingElse) {
     }
 }
 
+// A person sets the byte timeout in the settings; the window takes it for
+// every line it connects, never below the frame gap, and stores nothing.
+TEST(RestoreSettings, TheStoredByteTimeoutEndsAReplyThatStopsMidFrame) {
+    const struct {
+        const char* name;
+        std::optional<std::string> stored;
+        int baudIndex;  // into 2400 ... 115200
+        Micros silence;
+        bool said;  // the lamp's tooltip says the stored value is not used
+    } cases[] = {
+        {"nothing stored", std::nullopt, 2, Micros{50'000}, false},
+        {"200 ms", "200", 2, Micros{200'000}, false},
+        {"the longest", "1000", 6, Micros{1'000'000}, false},
+        {"2 ms at 115200 bit/s", "2", 6, Micros{2000}, false},
+        {"2 ms at 9600 bit/s: the frame gap", "2", 2, Micros{3643}, false},
+        {"too short", "1", 2, Micros{50'000}, true},
+        {"too long", "1001", 2, Micros{50'000}, true},
+        {"not whole", "20.5", 2, Micros{50'000}, true},
+        {"not a number", "fifty", 2, Micros{50'000}, true},
+        {"empty", "", 2, Micros{50'000}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost t(/*created=*/false);
+        if (c.stored) t.store.values[std::string(kByteTimeoutPath)] = *c.stored;
+        OnWindowCreated(t.host);
+        t.window.SetSelectedIndex(control::kBaudRate, c.baudIndex);
+        const TimePoint start = t.host.now();
+        t.host.now = [start] { return start; };
+        Connect(t);
+        SendReadRequest(t.host);
+        Deliver(t.host, {0x01});  // the reply's first byte, and no more
+
+        t.host.now = [&] { return start + c.silence - Micros{1}; };
+        OnResponseTimeout(t.host);
+        EXPECT_EQ(t.host.session.rejectedReplies, 0) << "ended before the byte timeout";
+        t.host.now = [&] { return start + c.silence; };
+        OnResponseTimeout(t.host);
+        EXPECT_EQ(t.host.session.rejectedReplies, 1) << "not ended by the byte timeout";
+
+        EXPECT_EQ(t.window.At(control::kLamp).toolTip.find("ByteTimeoutMs") != std::string::npos, c.said)
+            << t.window.At(control::kLamp).toolTip;
+        for (const auto& [path, text] : t.store.writes) EXPECT_NE(path, kByteTimeoutPath);
+    }
+}
+
 // --- what is stored, and when ---
 
 TEST(RememberedSettings, OnlyASuccessfulConnectOrAnAddressWriteStoresAnything) {

@@ -120,16 +120,16 @@ TEST_F(Framing, AReplyThatStopsMidFrameEndsAfterTheByteTimeoutOfSilence) {
     Give(Bytes(reply.begin(), reply.begin() + 52));
     // From the first byte the response timer waits for the rest of the reply
     // (104 bytes, 108 ms at 9600 bit/s) and then the byte timeout.
-    EXPECT_EQ(t.window.Period(control::kResponseTimer), 108 + 500);
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 108 + kDefaultByteTimeoutMs);
     const TimePoint lastByte = t.host.now() - std::chrono::microseconds(FrameGap(t.host.session.collector));
     t.host.now = [&clock] { return clock; };
-    clock = lastByte + std::chrono::milliseconds(300);
+    clock = lastByte + std::chrono::milliseconds(kDefaultByteTimeoutMs - 20);
     OnResponseTimeout(t.host);  // too early: still waiting
     EXPECT_EQ(t.host.session.rejectedReplies, 0);
-    EXPECT_EQ(t.window.Period(control::kResponseTimer), 201);
+    EXPECT_EQ(t.window.Period(control::kResponseTimer), 21);
     SendReadRequest(t.host);
     EXPECT_EQ(t.port.sent.size(), 2u);  // the cut reply still holds the line
-    clock = lastByte + std::chrono::milliseconds(500);
+    clock = lastByte + std::chrono::milliseconds(kDefaultByteTimeoutMs);
     OnResponseTimeout(t.host);
     EXPECT_EQ(t.host.session.rejectedReplies, 1);
     EXPECT_EQ(t.host.session.unansweredRequests, 0);  // it was an answer, if a broken one

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "control/refresh_scheduling.h"
+#include "tests/fakes/user_actions.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -14,7 +17,7 @@ constexpr auto kTimeout = 1118ms;
 struct Case {
     const char* what;
     std::optional<TimePoint> lastGoodReply;
-    TimePoint lastSentAt;
+    std::optional<TimePoint> firstSentSince;  // the first request since the reply
     TimePoint now;
     bool stale;
 };
@@ -29,8 +32,62 @@ TEST(StaleRowsTest, ValuesAreStaleOnlyOnceARequestAfterThemWaitedPastTheTimeout)
         {"a request sent in the same instant as the reply", kReply, kReply, kReply + 60s, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RowsAreStale(c.lastGoodReply, c.lastSentAt, kTimeout, c.now), c.stale) << c.what;
+        EXPECT_EQ(RowsAreStale(c.lastGoodReply, c.firstSentSince, kTimeout, c.now), c.stale) << c.what;
     }
+    EXPECT_FALSE(RowsAreStale(kReply, std::nullopt, kTimeout, kReply + 60s)) << "nothing asked since the reply";
+}
+
+// The window polling a silent meter every second, on a clock moved in steps
+// of 10 ms: the timers fire when their periods are up, as the window's do.
+class SilentMeter : public ::testing::Test {
+protected:
+    SilentMeter() {
+        t.host.now = [this] { return clock; };
+        Connect(t);
+        ReadTable(t, Registers{});
+        t.window.SetChecked(control::kAutoRefreshBox, true);
+        OnAutoRefreshClicked(t.host);
+    }
+    // Runs the window for `span`; `sample` after each second and a half.
+    template <typename Sample>
+    void Run(std::chrono::milliseconds span, Sample sample) {
+        for (const TimePoint end = clock + span; clock < end;) {
+            clock += 10ms;
+            const auto since = clock - refreshFrom;
+            if (since > 0ms && since % 1000ms == 0ms) OnAutoRefreshTimer(t.host);
+            const int period = t.window.Period(control::kResponseTimer);
+            if (period == 0) {
+                armedAt.reset();
+            } else if (!armedAt) {
+                armedAt = clock;
+            } else if (clock - *armedAt >= std::chrono::milliseconds(period)) {
+                armedAt.reset();
+                OnResponseTimeout(t.host);
+            }
+            if (since % 1000ms == 500ms) sample();
+        }
+    }
+
+    TestHost t;
+    TimePoint clock = std::chrono::system_clock::from_time_t(1700000000);
+    const TimePoint refreshFrom = clock;
+    std::optional<TimePoint> armedAt;
+};
+
+TEST_F(SilentMeter, TheRowsStayGreyThroughEveryUnansweredPollUntilAGoodReply) {
+    int samples = 0;
+    int black = 0;
+    Run(2000ms, [] {});  // the first poll, at 1 s, and its response timeout
+    Run(30s, [&] {
+        ++samples;
+        if (!RowsAreStaleNow(t.host)) ++black;
+    });
+    EXPECT_EQ(samples, 30);
+    EXPECT_EQ(black, 0) << "black in " << black << " of " << samples << " samples while the meter is silent";
+    EXPECT_GT(t.port.sent.size(), 10u) << "the polls went on";
+
+    Deliver(t.host, ReadReply(Registers{}));
+    EXPECT_FALSE(RowsAreStaleNow(t.host)) << "a good reply";
 }
 
 TEST(StaleRowsTest, TheTimeoutOfTheLineDecides) {

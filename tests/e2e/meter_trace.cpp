@@ -19,7 +19,7 @@ bool CarriesWholeReply(const TracedReply& reply) {
     std::istringstream names(reply.faults);
     for (std::string name; std::getline(names, name, '+');) {
         // An unasked copy follows a reply that was whole itself.
-        if (name != "ok" && name != "gaps" && name != "extra" && name != "unsolicited") return false;
+        if (name != "ok" && name != "gaps" && name != "stall" && name != "extra" && name != "unsolicited") return false;
     }
     return true;
 }

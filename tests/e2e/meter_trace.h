@@ -21,8 +21,8 @@ struct TracedWrite {
     unsigned long afterReply = 0;
 };
 
-// Whether all 105 bytes of the reply went out as built: gaps only slow them
-// down, and extra bytes come after them.
+// Whether all 105 bytes of the reply went out as built: gaps and a stall only
+// slow them down, and extra bytes come after them.
 bool CarriesWholeReply(const TracedReply& reply);
 
 struct TraceEvents {

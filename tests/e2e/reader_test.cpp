@@ -288,7 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"watch", "--count", "6", "--interval", "0.05", "--format", "csv"},
             0,
             "6 readings"},
-        FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"}),
+        FaultCase{"NeverAnsweringWatchEndsAtOnce", {"--silent", "1"}, {"watch", "--count", "3"}, 4, "did not answer"},
+        // Every reply stops after half of its bytes and goes on after a pause:
+        // within the byte timeout (50 ms unless chosen) it is one reply, after
+        // it the reply is over, cut short.
+        FaultCase{"PauseShorterThanTheByteTimeout", {"--stall", "1", "--stall-ms", "10"}, {"read"}, 0, ""},
+        FaultCase{"PauseLongerThanTheByteTimeout",
+                  {"--stall", "1", "--stall-ms", "300"},
+                  {"read"},
+                  5,
+                  "No good reply in 3 tries"},
+        FaultCase{"PauseShorterThanAChosenByteTimeout",
+                  {"--stall", "1", "--stall-ms", "300"},
+                  {"read", "--byte-timeout", "600"},
+                  0,
+                  ""}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, AMissingPortGivesStatus3InPlainWords) {
@@ -478,8 +492,34 @@ INSTANTIATE_TEST_SUITE_P(
             "PublishIntervalHuge", {"publish", "--influx", "-", "--interval", "1e300"}, "0.01 to 86400 seconds"},
         RefusedCase{"PublishIntervalNegative",
                     {"publish", "--influx", "-", "--interval", "-1"},
-                    "--interval takes 0.01 to 86400 seconds, not \"-1\".\n"}),
+                    "--interval takes 0.01 to 86400 seconds, not \"-1\".\n"},
+        RefusedCase{"ByteTimeoutTooShort", {"read", "--byte-timeout", "1"}, "--byte-timeout takes a whole number"},
+        RefusedCase{"ByteTimeoutTooLong", {"watch", "--byte-timeout", "1001"}, "from 2 to 1000, not \"1001\"."},
+        RefusedCase{"ByteTimeoutNotWhole", {"read", "--byte-timeout", "2.5"}, "not \"2.5\"."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The refusals show what the file's values reached: the whole --id, and a
+// byte timeout checked as on the command line.
+TEST_F(ReaderTest, APublishConfigFileTakesTheFormsOfTheCommandLine) {
+    StartMeter({});
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"id = 1,3-4,99\n", "--id: 99 is no meter address"},
+        {"[publish]\nid = 1,2\nbyte-timeout = 1\n", "--byte-timeout takes a whole number"},
+    };
+    for (const auto& c : cases) {
+        QFile config(Path("publish.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(c.file);
+        config.close();
+        const Finished run = Reader(Args("publish", {"--config", Path("publish.ini"), "--influx", "-"}));
+        EXPECT_EQ(run.status, 2) << c.file << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.file << run.err;
+    }
+    EXPECT_TRUE(Trace().replies.empty());
+}
 
 TEST_F(ReaderTest, AComNumberNoPortHasIsRefusedNotCutToAnother) {
     for (const char* port : {"COM4294967297", "COM99999999999999999999", "COM0"}) {

@@ -22,6 +22,7 @@ constexpr FaultRate kRates[] = {
     {Fault::extra, &FaultEvery::extra, "extra"},
     {Fault::silent, &FaultEvery::silent, "silent"},
     {Fault::gaps, &FaultEvery::gaps, "gaps"},
+    {Fault::stall, &FaultEvery::stall, "stall"},
     {Fault::unsolicited, &FaultEvery::unsolicited, "unsolicited"},
 };
 

@@ -6,7 +6,7 @@
 
 #include "options.h"
 
-enum class Fault { exception, foreign, bad_crc, short_reply, extra, silent, gaps, unsolicited };
+enum class Fault { exception, foreign, bad_crc, short_reply, extra, silent, gaps, stall, unsolicited };
 
 // The faults that hit the n-th reply to a read request (n counts from 1),
 // in the order they are applied.
@@ -22,7 +22,7 @@ int foreign_address(int address);
 
 // Damages a complete reply frame for foreign, bad-crc, short, extra and
 // silent. The other faults are not about the bytes: exception picks a
-// different reply, gaps and unsolicited decide how it is written.
+// different reply, gaps, stall and unsolicited decide how it is written.
 void damage_reply(std::vector<std::uint8_t>& reply, const std::vector<Fault>& faults, int address);
 
 // The same for a Modbus TCP reply, which has no checksum: bad-crc changes

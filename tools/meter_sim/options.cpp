@@ -100,6 +100,10 @@ const char* usage_text() {
            "  --short N        cut the reply off after half of its bytes\n"
            "  --silent N       send no reply at all\n"
            "  --gaps N         add a 1 ms pause after each byte of the reply\n"
+           "  --stall N --stall-ms MS\n"
+           "                   stop the reply after half of its bytes and send the\n"
+           "                   rest MS milliseconds later, as an adapter that holds\n"
+           "                   bytes back does\n"
            "  --extra N        send three stray bytes after the reply\n"
            "  --foreign N      send the reply from the next slave address (ours + 1,\n"
            "                   247 wraps to 1) with a valid checksum\n"
@@ -129,12 +133,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         const char* name;
         unsigned* target;
     };
-    const std::array<CountOption, 10> counts = {{
+    const std::array<CountOption, 12> counts = {{
         {"--bad-crc", &o.faults.bad_crc},
         {"--exception", &o.faults.exception},
         {"--short", &o.faults.short_reply},
         {"--silent", &o.faults.silent},
         {"--gaps", &o.faults.gaps},
+        {"--stall", &o.faults.stall},
+        {"--stall-ms", &o.faults.stall_ms},
         {"--extra", &o.faults.extra},
         {"--foreign", &o.faults.foreign},
         {"--unsolicited", &o.faults.unsolicited},
@@ -231,6 +237,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 
     if ((o.faults.silent_from == 0) != (o.faults.silent_count == 0)) {
         parsed.error = "--silent-from and --silent-count go together, e.g. --silent-from 5 --silent-count 3";
+        return parsed;
+    }
+    if ((o.faults.stall == 0) != (o.faults.stall_ms == 0)) {
+        parsed.error = "--stall and --stall-ms go together, e.g. --stall 3 --stall-ms 100";
         return parsed;
     }
     const int places = int{!o.link.empty()} + int{!o.device.empty()} + int{!o.listen.empty()};

@@ -12,6 +12,8 @@ struct FaultEvery {
     unsigned short_reply = 0;
     unsigned silent = 0;
     unsigned gaps = 0;
+    unsigned stall = 0;
+    unsigned stall_ms = 0;  // how long a stalled reply pauses after its first half
     unsigned extra = 0;
     unsigned foreign = 0;
     unsigned unsolicited = 0;

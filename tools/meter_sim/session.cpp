@@ -56,9 +56,15 @@ void follow_address_register(Meter& m) {
     m.address = wanted;
 }
 
-void send(Session& s, const std::vector<std::uint8_t>& bytes, bool gaps, Clock::time_point now) {
+// A stalled reply stops after its first half and goes on `stall` later.
+void send(Session& s, std::span<const std::uint8_t> bytes, bool gaps, Clock::duration stall, Clock::time_point now) {
     if (bytes.empty()) return;
-    queue_bytes(s.outbox, bytes, now, Pace{s.pace_baud, gaps});
+    const Pace pace{s.pace_baud, gaps};
+    const std::size_t first = stall > Clock::duration{0} ? bytes.size() / 2 : bytes.size();
+    queue_bytes(s.outbox, bytes.first(first), now, pace);
+    if (first == bytes.size()) return;
+    s.outbox.line_free = std::max(s.outbox.line_free, now) + stall;
+    queue_bytes(s.outbox, bytes.subspan(first), now, pace);
 }
 
 void write_or_drop(Session& s, const std::vector<std::uint8_t>& bytes) {
@@ -104,8 +110,10 @@ void send_answer(Session& s, const std::vector<std::uint8_t>& reply, const std::
     if (reply.empty()) return;
     ++s.replies_sent;
     const bool gaps = has_fault(faults, Fault::gaps);
-    send(s, reply, gaps, now);
-    if (has_fault(faults, Fault::unsolicited)) send(s, reply, gaps, now);
+    const Clock::duration stall =
+        has_fault(faults, Fault::stall) ? std::chrono::milliseconds(s.faults.stall_ms) : Clock::duration{0};
+    send(s, reply, gaps, stall, now);
+    if (has_fault(faults, Fault::unsolicited)) send(s, reply, gaps, Clock::duration{0}, now);
 }
 
 Meter* meter_at(Session& s, int address) {

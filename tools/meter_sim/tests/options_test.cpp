@@ -20,7 +20,9 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood) {
                                      "8",        "--unsolicited",
                                      "9",        "--silent-from",
                                      "10",       "--silent-count",
-                                     "11",       "--no-pacing"});
+                                     "11",       "--stall",
+                                     "12",       "--stall-ms",
+                                     "250",      "--no-pacing"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_EQ(o.link, "/tmp/m");
@@ -39,6 +41,8 @@ TEST(MeterSimOptions, FullCommandLineIsUnderstood) {
     EXPECT_EQ(o.faults.unsolicited, 9u);
     EXPECT_EQ(o.faults.silent_from, 10u);
     EXPECT_EQ(o.faults.silent_count, 11u);
+    EXPECT_EQ(o.faults.stall, 12u);
+    EXPECT_EQ(o.faults.stall_ms, 250u);
     EXPECT_FALSE(o.pacing);
 }
 
@@ -87,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"ForeignEveryZero", {"--link", "/a", "--foreign", "0"}, "--foreign"},
                     BadLine{"SilentFromAlone", {"--link", "/a", "--silent-from", "3"}, "--silent-count"},
                     BadLine{"SilentCountAlone", {"--link", "/a", "--silent-count", "3"}, "--silent-from"},
+                    BadLine{"StallWithoutItsPause", {"--link", "/a", "--stall", "3"}, "--stall-ms"},
+                    BadLine{"StallPauseAlone", {"--link", "/a", "--stall-ms", "100"}, "--stall and"},
                     BadLine{"PacingTakesNoValue", {"--link", "/a", "--no-pacing", "yes"}, "yes"},
                     BadLine{"MissingValue", {"--link", "/a", "--extra"}, "--extra needs a value"},
                     BadLine{"UnknownOption", {"--link", "/a", "--frozen"}, "unknown option --frozen"},

@@ -86,6 +86,8 @@ const FaultCase kFaultCases[] = {
          EXPECT_TRUE(starts_with(faulty, clean)) << "the whole reply comes first";
      }},
     {"Gaps", "--gaps 2", "gaps", [](const Bytes& faulty, const Bytes& clean) { EXPECT_EQ(faulty, clean); }},
+    {"Stall", "--stall 2 --stall-ms 20", "stall",
+     [](const Bytes& faulty, const Bytes& clean) { EXPECT_EQ(faulty, clean); }},
     {"Foreign", "--foreign 2", "foreign",
      [](const Bytes& faulty, const Bytes& clean) {
          ASSERT_EQ(faulty.size(), 105u);
@@ -118,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, MeterSimFault, testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using MeterSimRaw = RawFixture;
+
+TEST_F(MeterSimRaw, AStalledReplyStopsAfterItsFirstHalfAndGoesOnLater) {
+    start_sim({"--freeze", "--stall", "1", "--stall-ms", "1000"});
+    open_line();
+    send_bytes(fd, read_all_request(1));
+    const std::optional<Bytes> first = read_bytes(fd, 52);
+    ASSERT_TRUE(first);
+    // A second's pause: nothing more is there so soon after the first half.
+    EXPECT_TRUE(read_waiting(fd).empty());
+    const std::optional<Bytes> rest = read_bytes(fd, 53);
+    ASSERT_TRUE(rest) << "the rest never came";
+    Bytes whole = *first;
+    whole.insert(whole.end(), rest->begin(), rest->end());
+    EXPECT_TRUE(starts_with(whole, kHeader));
+    EXPECT_TRUE(crc_ok(whole));
+}
 
 TEST_F(MeterSimRaw, SilentStretchLeavesOnlyItsRequestsUnanswered) {
     start_sim({"--freeze", "--silent-from", "2", "--silent-count", "3"});
