@@ -94,13 +94,14 @@ std::vector<std::string> CsvFieldsOf(std::string_view line) {
 
 }  // namespace
 
-RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply) {
+RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
+    const auto shown = [&](int a) { return rows.test(static_cast<size_t>(a)) ? NumberOf(reply, a) : std::nullopt; };
     return RunReading{UtcSecondsOf(time),
                       IsoTimeText(time),
-                      NumberOf(reply, kVoltageRegister),
-                      NumberOf(reply, kCurrentRegister),
-                      NumberOf(reply, kTemperatureRegister),
-                      NumberOf(reply, kTemperature2Register)};
+                      shown(kVoltageRegister),
+                      shown(kCurrentRegister),
+                      shown(kTemperatureRegister),
+                      shown(kTemperature2Register)};
 }
 
 void RunSummer::Add(const RunReading& reading) {
