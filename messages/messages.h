@@ -185,6 +185,18 @@ enum class Message {
     RecordingUnreadable,
     RunSummaryShort,
     SplitNeedsOutput,
+    // The reader's listen
+    HelpListen,
+    HelpListenId,
+    ListenNeedsSerialLine,
+    ListenStarted,
+    ListenDeviceGone,
+    ListenWrite,
+    ListenWriteEchoed,
+    ListenWriteRefused,
+    ListenWriteUnanswered,
+    ListenWithheld,
+    ListenSummary,
     // Several meters on a line, and lines over the network
     IdsNotUnderstood,
     IdOutOfRange,

@@ -206,6 +206,21 @@ constexpr CatalogueEntry kEntries[] = {
      "充入 {ah_charged} Ah {wh_charged} Wh，放出 {ah_discharged} Ah {wh_discharged} Wh；{readings} 个读数，中断 {gaps} "
      "处"},
     {SplitNeedsOutput, "--split 按 --output FILE 命名文件：请给出一个，如 --output run.csv。"},
+    {HelpListen,
+     "旁听由另一个主站驱动的线路，不发送任何字节：每次有应答的读取记为一条读数，只含它读到的寄存器；每次写入单独成行；"
+     "直到 --count 条读数、--duration 或 Ctrl+C"},
+    {HelpListenId, "只保留这些仪表地址，如 1,3,5-7（默认：听到的每台仪表）"},
+    {ListenNeedsSerialLine, "listen 只能旁听串口线路；请给出 COM 端口或设备路径。"},
+    {ListenStarted, "正在以 {baud} bit/s 旁听 {port}，不发送任何字节；按 Ctrl+C 结束。"},
+    {ListenDeviceGone, "旁听时设备已移除（{port}）；请重新插上，再次启动 listen。"},
+    {ListenWrite, "» {time} 仪表 {address} 写入 {register} {name}：{value}（{answer}）"},
+    {ListenWriteEchoed, "已回显"},
+    {ListenWriteRefused, "被拒绝：{exception}"},
+    {ListenWriteUnanswered, "无应答"},
+    {ListenWithheld, "{registers}：听到本仪表的格式寄存器 0002H 之前不显示"},
+    {ListenSummary,
+     "{elapsed} 内听到 {readings} 条读数、{writes} 次写入、{refused} 次被拒绝的读取；跳过 {skipped} 个字节（噪声、冲突、"
+     "不完整的帧、其他功能码），{unmatched} 个帧未能配对。"},
     {IdsNotUnderstood,
      "无法理解 --id {text}：请给出 1 到 50 的仪表地址，用逗号分隔，范围写作 5-7，例如 --id 1,3,5-7。"},
     {IdOutOfRange, "--id：{id} 不是仪表地址；地址为 1 到 50。"},
