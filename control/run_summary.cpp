@@ -96,12 +96,12 @@ std::vector<std::string> CsvFieldsOf(std::string_view line) {
 
 RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
     const auto shown = [&](int a) { return rows.test(static_cast<size_t>(a)) ? NumberOf(reply, a) : std::nullopt; };
-    return RunReading{UtcSecondsOf(time),
-                      IsoTimeText(time),
-                      shown(kVoltageRegister),
-                      shown(kCurrentRegister),
-                      shown(kTemperatureRegister),
-                      shown(kTemperature2Register)};
+    RunReading reading{UtcSecondsOf(time), IsoTimeText(time), {}, {}, {}, {}};
+    reading.voltage = shown(kVoltageRegister);
+    reading.current = shown(kCurrentRegister);
+    reading.temperature = shown(kTemperatureRegister);
+    reading.temperature2 = shown(kTemperature2Register);
+    return reading;
 }
 
 void RunSummer::Add(const RunReading& reading) {

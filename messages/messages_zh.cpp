@@ -219,8 +219,8 @@ constexpr CatalogueEntry kEntries[] = {
     {ListenWriteUnanswered, "无应答"},
     {ListenWithheld, "{registers}：听到本仪表的格式寄存器 0002H 之前不显示"},
     {ListenSummary,
-     "{elapsed} 内听到 {readings} 条读数、{writes} 次写入、{refused} 次被拒绝的读取；跳过 {skipped} 个字节（噪声、冲突、"
-     "不完整的帧、其他功能码），{unmatched} 个帧未能配对。"},
+     "{elapsed} 内听到 {readings} 条读数、{writes} 次写入、{refused} 次被拒绝的读取；"
+     "跳过 {skipped} 个字节（噪声、冲突、不完整的帧、其他功能码），{unmatched} 个帧未能配对。"},
     {IdsNotUnderstood,
      "无法理解 --id {text}：请给出 1 到 50 的仪表地址，用逗号分隔，范围写作 5-7，例如 --id 1,3,5-7。"},
     {IdOutOfRange, "--id：{id} 不是仪表地址；地址为 1 到 50。"},

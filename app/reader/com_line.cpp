@@ -80,9 +80,7 @@ bool ComLine::Send(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
-    return ReceiveFrom(handle_, into, timeoutMs);
-}
+bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) { return ReceiveFrom(handle_, into, timeoutMs); }
 
 void ComLine::Discard() { PurgeComm(handle_, PURGE_RXCLEAR); }
 

@@ -158,9 +158,7 @@ class Listening {
 public:
     explicit Listening(const ListenPlan& plan) : plan_(plan) {}
 
-    bool Wanted(int address) const {
-        return plan_.meters.empty() || std::ranges::binary_search(plan_.meters, address);
-    }
+    bool Wanted(int address) const { return plan_.meters.empty() || std::ranges::binary_search(plan_.meters, address); }
 
     Destination& To(int address) {
         const int key = OutputNamesMeter(plan_.output) ? address : 0;
@@ -189,8 +187,9 @@ public:
                 std::fputs(HeardWriteLine(time, *write, BuiltInRegisterMap()).c_str(), stderr);
                 return true;
             }
-            const std::string text = plan_.format == ListenFormat::Jsonl ? HeardWriteJson(*write)
-                                                                         : HeardWriteLine(time, *write, BuiltInRegisterMap());
+            const std::string text = plan_.format == ListenFormat::Jsonl
+                                         ? HeardWriteJson(*write)
+                                         : HeardWriteLine(time, *write, BuiltInRegisterMap());
             return To(write->address).Write(time, text, problem);
         } else if (Wanted(std::get<HeardRefusal>(exchange).address)) {
             ++tally.refused;
@@ -250,8 +249,7 @@ void AddListenCommand(CLI::App& app, ListenCommand& listen) {
     CLI::App* command = AddSubcommand(app, "listen", Message::HelpListen);
     listen.command = command;
     command->add_option("--port", listen.port, Say(Message::HelpPort))->required();
-    command
-        ->add_option("--baud", listen.baudRate, Say(Message::HelpBaud, {{"baud", DecimalText(kDefaultBaudRate)}}))
+    command->add_option("--baud", listen.baudRate, Say(Message::HelpBaud, {{"baud", DecimalText(kDefaultBaudRate)}}))
         ->check(CLI::IsMember(std::vector<int>(kBaudRates.begin(), kBaudRates.end())));
     command->add_option("--id", listen.idText, Say(Message::HelpListenId));
     listen.count = command->add_option("--count", listen.countText, Say(Message::HelpCount));
@@ -297,8 +295,8 @@ int RunListenCommand(const ListenCommand& listen) {
     while (!done && !StopRequested()) {
         const std::chrono::microseconds now = line->Now();
         if (end && now >= *end) break;
-        const int waitMs = end ? static_cast<int>(std::min<long long>(kReceiveMs, (*end - now).count() / 1000 + 1))
-                               : kReceiveMs;
+        const int waitMs =
+            end ? static_cast<int>(std::min<long long>(kReceiveMs, (*end - now).count() / 1000 + 1)) : kReceiveMs;
         bytes.clear();
         if (!line->Receive(bytes, waitMs)) {
             std::fprintf(stderr, "%s\n", Say(Message::ListenDeviceGone, {{"port", listen.port}}).c_str());

@@ -91,7 +91,7 @@ std::string ListenTallyText(const ListenTally& tally, long long elapsedMs) {
 
 std::string ListenTallyJson(const ListenTally& tally) {
     return "{\"listened\":{\"readings\":" + DecimalText(tally.readings) + ",\"writes\":" + DecimalText(tally.writes) +
-           ",\"refused\":" + DecimalText(tally.refused) + ",\"skipped_bytes\":" +
-           DecimalText(tally.traffic.skippedBytes) + ",\"unmatched_frames\":" +
-           DecimalText(tally.traffic.unmatchedFrames) + "}}\n";
+           ",\"refused\":" + DecimalText(tally.refused) +
+           ",\"skipped_bytes\":" + DecimalText(tally.traffic.skippedBytes) +
+           ",\"unmatched_frames\":" + DecimalText(tally.traffic.unmatchedFrames) + "}}\n";
 }

@@ -44,7 +44,8 @@ Micros FrameGap(const TrafficListener& listener) { return listener.charTime * 7 
 
 // How long after a request its answer may still begin: the meter's turn-round and the answer's time on the wire.
 Micros AnswerWindow(const TrafficListener& listener) {
-    const int baud = listener.charTime.count() > 0 ? kBitsPerChar * 1'000'000 / static_cast<int>(listener.charTime.count()) : 0;
+    const int baud =
+        listener.charTime.count() > 0 ? kBitsPerChar * 1'000'000 / static_cast<int>(listener.charTime.count()) : 0;
     return std::chrono::milliseconds(ResponseTimeoutMs(baud));
 }
 
@@ -164,8 +165,7 @@ bool TakeUnaskedAnswer(TrafficListener& listener) {
     for (int count = 1; count <= kRegisterCount; ++count) {
         const std::optional<Frame> answer = Last(listener.bytes, ReadAnswerLength(count));
         if (!answer) return false;
-        if ((*answer)[1] != kRead || (*answer)[2] != 2 * count || !IsAddress((*answer)[0]) ||
-            !ChecksumHolds(*answer)) {
+        if ((*answer)[1] != kRead || (*answer)[2] != 2 * count || !IsAddress((*answer)[0]) || !ChecksumHolds(*answer)) {
             continue;
         }
         ++listener.counts.unmatchedFrames;

@@ -52,7 +52,7 @@ struct TrafficCounts {
 };
 
 struct HeardRequest {
-    Bytes frame;    // its 8 bytes
+    Bytes frame;       // its 8 bytes
     Micros heardAt{};  // its last byte
 };
 

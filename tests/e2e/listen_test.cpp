@@ -70,15 +70,14 @@ QJsonObject RegistersOf(const QJsonObject& reading) {
 class ListenOnBus : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        relay_.start(BUS_RELAY_PATH, {"--master", Path("master"), "--meter", Path("meter"), "--listener",
-                                      Path("listener")});
+        relay_.start(BUS_RELAY_PATH,
+                     {"--master", Path("master"), "--meter", Path("meter"), "--listener", Path("listener")});
         std::string said;
-        ASSERT_TRUE(ReadUntil(relay_, QProcess::StandardOutput, said, [](const std::string& s) {
-            return s.find('\n') != std::string::npos;
-        }));
+        ASSERT_TRUE(ReadUntil(relay_, QProcess::StandardOutput, said,
+                              [](const std::string& s) { return s.find('\n') != std::string::npos; }));
         ASSERT_EQ(said, "ready\n");
-        meters_.emplace(METER_SIM_PATH, QStringList{"--device", Path("meter"), "--baud", Baud(), "--slaves", "1,2",
-                                                    "--freeze"});
+        meters_.emplace(METER_SIM_PATH,
+                        QStringList{"--device", Path("meter"), "--baud", Baud(), "--slaves", "1,2", "--freeze"});
         ASSERT_TRUE(meters_->Ready()) << meters_->Log();
     }
     void TearDown() override {
@@ -124,9 +123,9 @@ protected:
     // Waits for `count` lines from listen, then ends it as Ctrl+C would; its whole standard output.
     std::vector<std::string> ListenedLines(size_t count) {
         std::string out;
-        EXPECT_TRUE(ReadUntil(listen_, QProcess::StandardOutput, out,
-                              [count](const std::string& s) { return EndsAfterLines(s, count); }))
-            << out;
+        EXPECT_TRUE(ReadUntil(listen_, QProcess::StandardOutput, out, [count](const std::string& s) {
+            return EndsAfterLines(s, count);
+        })) << out;
         ::kill(static_cast<pid_t>(listen_.processId()), SIGINT);
         EXPECT_TRUE(listen_.waitForFinished(kWaitMs));
         EXPECT_EQ(listen_.exitStatus(), QProcess::NormalExit);

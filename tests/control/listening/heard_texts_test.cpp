@@ -51,7 +51,8 @@ TEST(HeardTexts, AReadingCarriesOnlyTheRegistersItShows) {
     EXPECT_EQ(fields[1 + 5], "25.3");
 
     const std::string json = HeardJsonLine(kTime, reading);
-    EXPECT_EQ(json.rfind("{\"address\":3,\"time\":\"2026-12-13T22:14:50.123+01:00\",\"registers\":[{\"address\":\"0005H\"", 0),
+    EXPECT_EQ(json.rfind(
+                  "{\"address\":3,\"time\":\"2026-12-13T22:14:50.123+01:00\",\"registers\":[{\"address\":\"0005H\"", 0),
               0u);
     EXPECT_EQ(json.find("\"0006H\""), std::string::npos);
     EXPECT_NE(json.find("],\"withheld\":[\"0003H\",\"0004H\"]}\n"), std::string::npos);
