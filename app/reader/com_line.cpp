@@ -105,4 +105,8 @@ bool ComListeningLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
     return ReceiveFrom(handle_, into, timeoutMs);
 }
 
+void ComListeningLine::Rest(std::chrono::microseconds duration) {
+    Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
+}
+
 std::chrono::microseconds ComListeningLine::Now() const { return SteadyClockNow(); }

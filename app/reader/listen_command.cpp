@@ -306,6 +306,9 @@ int RunListenCommand(const ListenCommand& listen) {
         const std::chrono::microseconds at = line->Now();
         if (bytes.empty()) HearSilence(listener, at, heard);
         for (const std::uint8_t byte : bytes) HearByte(listener, byte, at, heard);
+        // The rest of a frame that has begun is on the wire a while yet: one wake-up for it, not one for every
+        // few bytes.
+        if (const std::chrono::microseconds rest = RestOnWire(listener); rest.count() > 0) line->Rest(rest);
         for (const HeardExchange& exchange : heard) {
             if (!listening.Take(exchange, problem)) {
                 std::fprintf(stderr, "%s\n", problem.c_str());

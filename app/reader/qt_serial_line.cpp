@@ -104,4 +104,7 @@ bool QtListeningLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
     return ReceiveFrom(port_, into, timeoutMs);
 }
 
+// The system keeps what arrives meanwhile; Qt reads it at the next Receive.
+void QtListeningLine::Rest(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
+
 std::chrono::microseconds QtListeningLine::Now() const { return SteadyClockNow(); }

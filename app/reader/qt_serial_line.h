@@ -37,6 +37,7 @@ public:
     std::string Problem() const { return problem_; }
 
     bool Receive(std::vector<std::uint8_t>& into, int timeoutMs) override;
+    void Rest(std::chrono::microseconds duration) override;
     std::chrono::microseconds Now() const override;
 
 private:

@@ -199,6 +199,20 @@ void HearByte(TrafficListener& listener, std::uint8_t byte, Micros at, std::vect
     TakeUnaskedAnswer(listener);
 }
 
+Micros RestOnWire(const TrafficListener& listener) {
+    const Bytes& bytes = listener.bytes;
+    if (bytes.size() < 2) return Micros{};
+    std::size_t length = 0;
+    if (listener.request && bytes[0] == listener.request->frame[0] && bytes[1] == listener.request->frame[1]) {
+        const Frame request = listener.request->frame;
+        length = request[1] == kRead ? ReadAnswerLength(Get2(request, 4)) : kRequestLength;
+    } else if (!listener.request && (bytes[1] == kRead || bytes[1] == kWrite)) {
+        length = kRequestLength;
+    }
+    if (bytes.size() >= length) return Micros{};
+    return listener.charTime * static_cast<long>(length - bytes.size());
+}
+
 void HearSilence(TrafficListener& listener, Micros now, std::vector<HeardExchange>& heard) {
     if (AnswerOverdue(listener, now)) EndRequest(listener, heard);
     if (listener.bytes.empty() || !listener.lastByteAt) return;

@@ -68,6 +68,10 @@ struct TrafficListener {
 void SetListeningRate(TrafficListener& listener, int baudRate);
 // One byte heard at `at`; what it completes is added to `heard`.
 void HearByte(TrafficListener& listener, std::uint8_t byte, Micros at, std::vector<HeardExchange>& heard);
+// How long the frame that has begun still takes on the wire at the least (the answer to the request heard last,
+// or a request): a front-end may leave the line alone that long rather than wake for every few bytes. Zero when
+// none has begun or the rate is not known.
+Micros RestOnWire(const TrafficListener& listener);
 // The line quiet until `now`: a request whose answer is overdue ends (a write unanswered is added to `heard`),
 // and bytes that can no longer become a frame are skipped.
 void HearSilence(TrafficListener& listener, Micros now, std::vector<HeardExchange>& heard);

@@ -242,4 +242,18 @@ TEST(TrafficFraming, ASilenceEndsBytesThatCanBeginNoFrame) {
     EXPECT_EQ(line.listener.counts.skippedBytes, 6) << "the frame never ended";
 }
 
+TEST(TrafficFraming, SaysHowLongTheFrameUnderwayStillTakes) {
+    const Bytes reply = ReadReply(PackInUse());
+    Line line;
+    line.Frame(Bytes(kReadRequestAddress1.begin(), kReadRequestAddress1.begin() + 3));
+    EXPECT_EQ(RestOnWire(line.listener), 5 * kChar) << "the rest of a request";
+    line.Frame(Bytes(kReadRequestAddress1.begin() + 3, kReadRequestAddress1.end()), Micros{});
+    EXPECT_EQ(RestOnWire(line.listener), Micros{}) << "the answer has not begun";
+    line.Frame(Bytes(reply.begin(), reply.begin() + 40));
+    EXPECT_EQ(RestOnWire(line.listener), 65 * kChar) << "the rest of the answer";
+    line.Frame(Bytes(reply.begin() + 40, reply.end()), Micros{});
+    EXPECT_EQ(RestOnWire(line.listener), Micros{}) << "whole";
+    EXPECT_EQ(line.Reads().size(), 1u);
+}
+
 }  // namespace
