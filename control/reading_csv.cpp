@@ -107,10 +107,12 @@ std::string CsvHeader(const RegisterMap& map) {
     return line + "\r\n";
 }
 
-std::string CsvLine(const LocalTime& time, const DecodedReply& reply) {
+std::string CsvLine(const LocalTime& time, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
     std::string line = IsoTimeText(time);
-    for (const DecodedRow& row : reply.rows) {
+    for (std::size_t a = 0; a < reply.rows.size(); ++a) {
+        const DecodedRow& row = reply.rows[a];
         line += ",";
+        if (!rows.test(a)) continue;
         line += row.reading ? row.reading->numberText : CsvField(row.value.value_or(""));
     }
     return line + "\r\n";

@@ -4,6 +4,7 @@
 // whose row carries a number holds the number alone, so that a spreadsheet
 // charts the column as it stands; the others hold the window's decoded text.
 // UTF-8 (files start with kUtf8ByteOrderMark), RFC 4180 quoting, CRLF.
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,12 @@ std::string RegisterName(std::string_view remark);
 // The header line: "时间", then "0003H 当前电压值 (V)" for a register that
 // carries a number, "0000H 本设备地址ID号" for one that does not.
 std::string CsvHeader(const RegisterMap& map);
-// One reading's line, matching CsvHeader(map) for the map it was decoded with.
-std::string CsvLine(const LocalTime& time, const DecodedReply& reply);
+// Every register of a reading; a reading heard on a line that another master drives has only some.
+inline constexpr std::bitset<kRegisterCount> kEveryRegister{(1ULL << kRegisterCount) - 1};
+// One reading's line, matching CsvHeader(map) for the map it was decoded with; the registers not in `rows` are
+// left empty.
+std::string CsvLine(const LocalTime& time, const DecodedReply& reply,
+                    const std::bitset<kRegisterCount>& rows = kEveryRegister);
 
 // What a new or empty output starts with: the byte order mark, then
 // `header`; nothing for a format without a header. As much of an existing

@@ -1,6 +1,7 @@
 #include "control/reading_texts.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "control/json_text.h"
@@ -59,9 +60,11 @@ std::string TsvText(const ColumnTitles& titles, const DecodedReply& reply) {
     return text;
 }
 
-std::string TableText(const ColumnTitles& titles, const DecodedReply& reply) {
+std::string TableText(const ColumnTitles& titles, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
     std::vector<std::array<std::string_view, 5>> lines{titles};
-    for (const DecodedRow& row : reply.rows) lines.push_back(Cells(row));
+    for (std::size_t a = 0; a < reply.rows.size(); ++a) {
+        if (rows.test(a)) lines.push_back(Cells(reply.rows[a]));
+    }
     std::array<int, 5> widths{};
     for (const auto& line : lines) {
         for (size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
@@ -83,16 +86,18 @@ std::string TableText(const ColumnTitles& titles, const DecodedReply& reply) {
     return text;
 }
 
-std::string JsonText(const LocalTime& time, const DecodedReply& reply) {
+std::string JsonText(const LocalTime& time, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
     // Appended in place: a watch writes one of these per reading.
     std::string text;
     text.reserve(kJsonReadingSize);
     text += "{\"time\":";
     AppendJsonString(text, IsoTimeText(time));
     text += ",\"registers\":[";
+    bool first = true;
     for (int a = 0; a < kRegisterCount; ++a) {
+        if (!rows.test(static_cast<size_t>(a))) continue;
         const DecodedRow& row = reply.rows[static_cast<size_t>(a)];
-        if (a > 0) text += ',';
+        if (!std::exchange(first, false)) text += ',';
         text += "{\"address\":";
         AppendJsonString(text, RegisterAddressName(a));
         text += ",\"raw\":";

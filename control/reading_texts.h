@@ -18,11 +18,13 @@ int DisplayWidth(std::string_view utf8);
 // The header line of titles, then per register the window's five texts;
 // fields separated by tabs, lines ended by "\n".
 std::string TsvText(const ColumnTitles& titles, const DecodedReply& reply);
-// The same texts in columns padded to line up on a terminal.
-std::string TableText(const ColumnTitles& titles, const DecodedReply& reply);
+// The same texts in columns padded to line up on a terminal; only the registers in `rows`.
+std::string TableText(const ColumnTitles& titles, const DecodedReply& reply,
+                      const std::bitset<kRegisterCount>& rows = kEveryRegister);
 // "0009H 电池预设标称容量: 100.0Ah -> 120.0Ah\n": a written register's decoded
 // value before and after, its raw value where it has none.
 std::string WrittenText(int registerAddress, const DecodedReply& before, const DecodedReply& after);
 // One line: {"time":…,"registers":[{"address":"0003H","raw":5123,"title":…,
-// "value":…,"bytes":…,"addressText":…,"remark":…,"number":51.23,"unit":"V"},…]}
-std::string JsonText(const LocalTime& time, const DecodedReply& reply);
+// "value":…,"bytes":…,"addressText":…,"remark":…,"number":51.23,"unit":"V"},…]}; only the registers in `rows`.
+std::string JsonText(const LocalTime& time, const DecodedReply& reply,
+                     const std::bitset<kRegisterCount>& rows = kEveryRegister);

@@ -125,13 +125,14 @@ std::vector<std::string> CsvFieldsOf(std::string_view line) {
 
 }  // namespace
 
-RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply) {
-    return RunReading{UtcSecondsOf(time),
-                      IsoTimeText(time),
-                      NumberOf(reply, kVoltageRegister),
-                      NumberOf(reply, kCurrentRegister),
-                      NumberOf(reply, kTemperatureRegister),
-                      NumberOf(reply, kTemperature2Register)};
+RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply, const std::bitset<kRegisterCount>& rows) {
+    const auto shown = [&](int a) { return rows.test(static_cast<size_t>(a)) ? NumberOf(reply, a) : std::nullopt; };
+    RunReading reading{UtcSecondsOf(time), IsoTimeText(time), {}, {}, {}, {}};
+    reading.voltage = shown(kVoltageRegister);
+    reading.current = shown(kCurrentRegister);
+    reading.temperature = shown(kTemperatureRegister);
+    reading.temperature2 = shown(kTemperature2Register);
+    return reading;
 }
 
 // Outside the run: before the last taken or a week after it, unless the next goes on from it, not the last (clock set).

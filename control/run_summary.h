@@ -18,7 +18,9 @@ struct RunReading {
     std::string time;  // as IsoTimeText writes it
     std::optional<double> voltage, current, temperature, temperature2;
 };
-RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply);
+// The quantities of the registers in `rows` only: a reading heard on another master's line has some.
+RunReading RunReadingOf(const LocalTime& time, const DecodedReply& reply,
+                        const std::bitset<kRegisterCount>& rows = kEveryRegister);
 
 struct RunSummary {
     std::string start, end;  // "" before the first reading

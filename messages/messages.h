@@ -193,6 +193,18 @@ enum class Message {
     RunSummaryShort,
     RunSummaryRefused,
     SplitNeedsOutput,
+    // The reader's listen
+    HelpListen,
+    HelpListenId,
+    ListenNeedsSerialLine,
+    ListenStarted,
+    ListenDeviceGone,
+    ListenWrite,
+    ListenWriteEchoed,
+    ListenWriteRefused,
+    ListenWriteUnanswered,
+    ListenWithheld,
+    ListenSummary,
     // Several meters on a line, and lines over the network
     IdsNotUnderstood,
     IdOutOfRange,

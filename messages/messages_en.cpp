@@ -251,6 +251,21 @@ constexpr CatalogueEntry kEntries[] = {
     {RunSummaryRefused,
      "Left out:      {values} with a value outside the meter's range, {times} with a time outside the run\n"},
     {SplitNeedsOutput, "--split names its files after --output FILE: give one, such as --output run.csv."},
+    {HelpListen,
+     "hear a line that another master drives, without sending a byte: each answered read is a reading of the "
+     "registers it carried, each write a line of its own; until --count readings, --duration, or Ctrl+C"},
+    {HelpListenId, "keep only these meter addresses, e.g. 1,3,5-7 (default: every meter heard)"},
+    {ListenNeedsSerialLine, "listen hears a serial line only; give a COM port or a device path."},
+    {ListenStarted, "Listening on {port} at {baud} bit/s, sending nothing; Ctrl+C ends."},
+    {ListenDeviceGone, "The device went away while listening ({port}); plug it in again and start listen again."},
+    {ListenWrite, "» {time} meter {address} write {register} {name}: {value} ({answer})"},
+    {ListenWriteEchoed, "echoed"},
+    {ListenWriteRefused, "refused: {exception}"},
+    {ListenWriteUnanswered, "not answered"},
+    {ListenWithheld, "{registers}: not shown until this meter's format register 0002H is heard"},
+    {ListenSummary,
+     "Heard {readings} readings, {writes} writes and {refused} refused reads in {elapsed}; {skipped} bytes "
+     "skipped (noise, collisions, frames cut short, other functions), {unmatched} frames unmatched."},
     {IdsNotUnderstood,
      "--id {text} is not understood: give meter addresses from 1 to 50 separated by commas, a range as 5-7, e.g. "
      "--id 1,3,5-7."},

@@ -27,27 +27,44 @@ std::string Explain(DWORD error) {
     }
 }
 
+// Opens `device` with `access` and the line's settings; INVALID_HANDLE_VALUE, with why in `problem`, when not.
+HANDLE OpenPort(const std::string& device, int baudRate, DWORD access, std::string& problem) {
+    HANDLE handle = CreateFileA(device.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        problem = Explain(GetLastError());
+        return handle;
+    }
+    // Reads return at once; Receive does the waiting.
+    if (!ConfigureComPort(handle, baudRate)) {
+        problem = Say(Message::ReaderComLineSettingsRefused, {{"baud", DecimalText(baudRate)}});
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    // An RS-485 adapter that turns its driver on with RTS would talk over the line it is only to hear.
+    if ((access & GENERIC_WRITE) == 0) EscapeCommFunction(handle, CLRRTS);
+    return handle;
+}
+
+bool ReceiveFrom(HANDLE handle, std::vector<std::uint8_t>& into, int timeoutMs) {
+    const std::chrono::microseconds deadline = SteadyClockNow() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::array<std::uint8_t, 512> buffer;
+        DWORD received = 0;
+        if (!ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) return false;
+        into.insert(into.end(), buffer.begin(), buffer.begin() + received);
+        if (received > 0 || SteadyClockNow() >= deadline) return true;
+        Sleep(kPollMs);
+    }
+}
+
 }  // namespace
 
 ComLine::ComLine(const std::string& device, int baudRate) {
-    handle_ = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-        problem_ = Explain(GetLastError());
-        return;
-    }
-    if (!Configure(baudRate)) {
-        problem_ = Say(Message::ReaderComLineSettingsRefused, {{"baud", DecimalText(baudRate)}});
-        CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-    }
+    handle_ = OpenPort(device, baudRate, GENERIC_READ | GENERIC_WRITE, problem_);
 }
 
 ComLine::~ComLine() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
-
-bool ComLine::Configure(int baudRate) {
-    // Reads return at once; Receive does the waiting.
-    return ConfigureComPort(handle_, baudRate);
 }
 
 bool ComLine::Send(std::span<const std::uint8_t> bytes) {
@@ -63,17 +80,7 @@ bool ComLine::Send(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
-    const std::chrono::microseconds deadline = Now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        std::array<std::uint8_t, 512> buffer;
-        DWORD received = 0;
-        if (!ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &received, nullptr)) return false;
-        into.insert(into.end(), buffer.begin(), buffer.begin() + received);
-        if (received > 0 || Now() >= deadline) return true;
-        Sleep(kPollMs);
-    }
-}
+bool ComLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) { return ReceiveFrom(handle_, into, timeoutMs); }
 
 void ComLine::Discard() { PurgeComm(handle_, PURGE_RXCLEAR); }
 
@@ -85,3 +92,21 @@ void ComLine::Rest(std::chrono::microseconds duration) {
 
 // The tick count moves in steps of 10-16 ms: too coarse for a frame gap.
 std::chrono::microseconds ComLine::Now() const { return SteadyClockNow(); }
+
+ComListeningLine::ComListeningLine(const std::string& device, int baudRate) {
+    handle_ = OpenPort(device, baudRate, GENERIC_READ, problem_);
+}
+
+ComListeningLine::~ComListeningLine() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+bool ComListeningLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
+    return ReceiveFrom(handle_, into, timeoutMs);
+}
+
+void ComListeningLine::Rest(std::chrono::microseconds duration) {
+    Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(duration).count()));
+}
+
+std::chrono::microseconds ComListeningLine::Now() const { return SteadyClockNow(); }

@@ -8,6 +8,7 @@
 #include "app/command_line_texts.h"
 #include "app/reader/commands.h"
 #include "app/reader/line_choice.h"
+#include "app/reader/listen_command.h"
 #include "app/reader/platform.h"
 #include "app/reader/publish_command.h"
 #include "app/reader/stderr_lines.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     AddLineOptions(*publish, line, idText, byteTimeoutText);
     AddPublishOptions(*publish, publishOptions);
     publish->footer(Say(Message::HelpPublishSinkFails));
+    ListenCommand listen;
+    AddListenCommand(app, listen);
     std::vector<std::string> files;
     CLI::App* summary = AddSubcommand(app, "summary", Message::HelpSummary);
     summary->add_option("FILE", files, Say(Message::HelpFiles))->required();
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     }
 
     if (summary->parsed()) return RunSummaryOfFiles(files, format == "json");
+    if (listen.command->parsed()) return RunListenCommand(listen);
     if (std::string problem = PortProblem(line.port); !problem.empty()) return Refuse(problem);
     if (std::string problem;
         !ChooseLine(idText, write->parsed() ? MeterCount::One : MeterCount::Several, line, problem)) {

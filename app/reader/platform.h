@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/listening_line.h"
 #include "interfaces/serial_line.h"
 
 // Opens PORT ("COMn" or a device path) at `baudRate`; none, with the reason
 // and what to do in `problem`, when it does not open.
 std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem);
+// Opens the serial PORT for listening alone: the device is opened for reading, and nothing can be sent.
+std::unique_ptr<ListeningLine> OpenListeningLine(const std::string& port, int baudRate, std::string& problem);
 
 // Makes Ctrl+C and a termination request set StopRequested instead of ending
 // the program mid-line.

@@ -32,7 +32,7 @@ std::optional<std::string> NotASerialLine(const std::string& device) {
         return Say(Message::ReaderNotADevice);
     }
     if (!S_ISCHR(named.st_mode)) return std::nullopt;
-    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     const bool terminal = isatty(fd) != 0;
     close(fd);
@@ -42,26 +42,54 @@ std::optional<std::string> NotASerialLine(const std::string& device) {
 
 }  // namespace
 
-std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
-    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
-    std::string device = port;
-    std::string name = port;
+namespace {
+
+// The device PORT names (COMn through the settings), and the name to say it by; false, with the problem said,
+// when it names none or one that is no serial line. A network address is left in `device` for the caller.
+bool DeviceOfPort(const std::string& port, std::string& device, std::string& name, std::string& problem) {
+    device = port;
+    name = port;
     if (const PortName named = PortNameOf(port); named.kind == PortKind::Com) {
         const IniSettingsStore store;
         const PortDevice found = DeviceForPort(named.comNumber, store, PresentSerialDevices());
         if (found.path.empty()) {
             problem = Say(Message::PortWithoutDevice, {{"port", port}, {"reason", found.problem}});
-            return nullptr;
+            return false;
         }
         device = found.path;
         name = port + " (" + device + ")";
-        if (IsNetworkPort(device)) return OpenTcpLine(device, problem);
+        if (IsNetworkPort(device)) return true;
     }
     if (const std::optional<std::string> reason = NotASerialLine(device)) {
         problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", *reason}});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) return OpenTcpLine(port, problem);
+    std::string device, name;
+    if (!DeviceOfPort(port, device, name, problem)) return nullptr;
+    if (IsNetworkPort(device)) return OpenTcpLine(device, problem);
+    auto line = std::make_unique<QtSerialLine>(device, baudRate);
+    if (!line->IsOpen()) {
+        problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", line->Problem()}});
         return nullptr;
     }
-    auto line = std::make_unique<QtSerialLine>(device, baudRate);
+    return line;
+}
+
+std::unique_ptr<ListeningLine> OpenListeningLine(const std::string& port, int baudRate, std::string& problem) {
+    std::string device, name;
+    if (!DeviceOfPort(port, device, name, problem)) return nullptr;
+    if (IsNetworkPort(device)) {
+        problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", Say(Message::ListenNeedsSerialLine)}});
+        return nullptr;
+    }
+    auto line = std::make_unique<QtListeningLine>(device, baudRate);
     if (!line->IsOpen()) {
         problem = Say(Message::PortDidNotOpen, {{"port", name}, {"reason", line->Problem()}});
         return nullptr;

@@ -134,6 +134,20 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& port, int baudRate, std:
     return line;
 }
 
+std::unique_ptr<ListeningLine> OpenListeningLine(const std::string& port, int baudRate, std::string& problem) {
+    if (IsNetworkPort(port)) {
+        problem = Say(Message::PortDidNotOpen, {{"port", port}, {"reason", Say(Message::ListenNeedsSerialLine)}});
+        return nullptr;
+    }
+    const std::string device = PortNameOf(port).kind == PortKind::Com ? "\\\\.\\" + port : port;
+    auto line = std::make_unique<ComListeningLine>(device, baudRate);
+    if (!line->IsOpen()) {
+        problem = Say(Message::PortDidNotOpen, {{"port", port}, {"reason", line->Problem()}});
+        return nullptr;
+    }
+    return line;
+}
+
 void WatchForStopSignals() { SetConsoleCtrlHandler(NoteStop, TRUE); }
 
 bool StopRequested() { return InterlockedCompareExchange(&stopRequested, 0, 0) != 0; }

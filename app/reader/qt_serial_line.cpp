@@ -34,24 +34,35 @@ std::string OpenFailure(const QSerialPort& port, const std::string& device) {
     }
 }
 
+// Opens `port` in `mode` with the line's settings; "" once open, else why not.
+std::string OpenPort(QSerialPort& port, const std::string& device, int baudRate, QIODevice::OpenMode mode) {
+    port.setPortName(QString::fromStdString(device));
+    if (!port.open(mode)) return OpenFailure(port, device);
+    const bool set = port.setBaudRate(baudRate) && port.setDataBits(QSerialPort::Data8) &&
+                     port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop) &&
+                     port.setFlowControl(QSerialPort::NoFlowControl);
+    if (set) return {};
+    std::string problem = OpenFailure(port, device);
+    port.close();
+    return problem;
+}
+
+// Hands out what has come, after waiting up to timeoutMs for something; false when the device went away.
+bool ReceiveFrom(QSerialPort& port, std::vector<std::uint8_t>& into, int timeoutMs) {
+    if (port.bytesAvailable() == 0 && timeoutMs > 0) port.waitForReadyRead(timeoutMs);
+    if (!port.isOpen() || IsLoss(port.error())) return false;
+    const QByteArray bytes = port.readAll();
+    into.insert(into.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
 }  // namespace
 
 QtSerialLine::QtSerialLine(const std::string& device, int baudRate) {
     // A rest is as short as a frame gap, 0.3 ms at 115200 bit/s: the system's
     // default 50 us of leeway on every wake-up would add a sixth to it.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    port_.setPortName(QString::fromStdString(device));
-    if (!port_.open(QIODevice::ReadWrite)) {
-        problem_ = OpenFailure(port_, device);
-        return;
-    }
-    const bool set = port_.setBaudRate(baudRate) && port_.setDataBits(QSerialPort::Data8) &&
-                     port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
-                     port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!set) {
-        problem_ = OpenFailure(port_, device);
-        port_.close();
-    }
+    problem_ = OpenPort(port_, device, baudRate, QIODevice::ReadWrite);
 }
 
 bool QtSerialLine::Lost() const { return !port_.isOpen() || IsLoss(port_.error()); }
@@ -67,11 +78,7 @@ bool QtSerialLine::Send(std::span<const std::uint8_t> bytes) {
 }
 
 bool QtSerialLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
-    if (port_.bytesAvailable() == 0 && timeoutMs > 0) port_.waitForReadyRead(timeoutMs);
-    if (Lost()) return false;
-    const QByteArray bytes = port_.readAll();
-    into.insert(into.end(), bytes.begin(), bytes.end());
-    return true;
+    return ReceiveFrom(port_, into, timeoutMs);
 }
 
 void QtSerialLine::Discard() {
@@ -83,3 +90,21 @@ void QtSerialLine::Discard() {
 void QtSerialLine::Rest(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
 
 std::chrono::microseconds QtSerialLine::Now() const { return SteadyClockNow(); }
+
+QtListeningLine::QtListeningLine(const std::string& device, int baudRate) {
+    problem_ = OpenPort(port_, device, baudRate, QIODevice::ReadOnly);
+    if (!port_.isOpen()) return;
+    // An RS-485 adapter that turns its driver on with RTS would talk over the line it is only to hear. A line
+    // without the signal (a pseudo-terminal) refuses, which is no fault.
+    port_.setRequestToSend(false);
+    port_.clearError();
+}
+
+bool QtListeningLine::Receive(std::vector<std::uint8_t>& into, int timeoutMs) {
+    return ReceiveFrom(port_, into, timeoutMs);
+}
+
+// The system keeps what arrives meanwhile; Qt reads it at the next Receive.
+void QtListeningLine::Rest(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::chrono::microseconds QtListeningLine::Now() const { return SteadyClockNow(); }
