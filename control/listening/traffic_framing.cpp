@@ -217,7 +217,7 @@ void HearSilence(TrafficListener& listener, Micros now, std::vector<HeardExchang
     if (AnswerOverdue(listener, now)) EndRequest(listener, heard);
     if (listener.bytes.empty() || !listener.lastByteAt) return;
     const Micros quiet = now - *listener.lastByteAt;
-    if (quiet >= kByteTimeout) {
+    if (quiet >= std::chrono::milliseconds(kDefaultByteTimeoutMs)) {
         Skip(listener, listener.bytes.size());
     } else if (listener.charTime.count() > 0 && quiet >= FrameGap(listener)) {
         PartAtSilence(listener);

@@ -238,7 +238,7 @@ TEST(TrafficFraming, ASilenceEndsBytesThatCanBeginNoFrame) {
     line.Frame({0x01, 0x03, 0x00});  // the start of a read request
     line.Quiet(Micros{10 * kChar});
     EXPECT_EQ(line.listener.counts.skippedBytes, 3) << "a pause may be within a frame";
-    line.Quiet(kByteTimeout);
+    line.Quiet(std::chrono::milliseconds(kDefaultByteTimeoutMs));
     EXPECT_EQ(line.listener.counts.skippedBytes, 6) << "the frame never ended";
 }
 
