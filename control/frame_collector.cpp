@@ -131,7 +131,9 @@ Micros AnswerRestOnWire(const FrameCollector& collector) {
     const bool begun = got.size() >= 2 && !MarksException(got[1]);
     const std::size_t certain = begun ? collector.awaited->length : kExceptionReplyLength;
     if (got.size() >= certain) return Micros{};
-    return collector.charTime * static_cast<long>(certain - got.size());
+    // Woken later than half the byte timeout, a front-end would find the silence due while the rest of the answer
+    // still waits unread with the system, and take a whole reply for one cut short.
+    return std::min(collector.charTime * static_cast<long>(certain - got.size()), collector.byteTimeout / 2);
 }
 
 Micros FrameGap(const FrameCollector& collector) { return collector.charTime * 7 / 2; }

@@ -71,7 +71,8 @@ std::optional<Micros> SilenceDue(const FrameCollector& collector);
 // How long the rest of an answer that has begun takes on the wire at the
 // least: a front-end may leave the line alone that long rather than wake for
 // every few bytes. Until the function code is in, the answer may be a 5-byte
-// exception. Zero when nothing is awaited or nothing has come.
+// exception. Never more than half the byte timeout. Zero when nothing is
+// awaited or nothing has come.
 Micros AnswerRestOnWire(const FrameCollector& collector);
 // The silence between two frames: 3.5 characters. 9600 bit/s: 3645 us.
 Micros FrameGap(const FrameCollector& collector);

@@ -10,7 +10,8 @@
 //   handed to the device; false when the device has gone away.
 // - Receive waits at most timeoutMs (0: does not wait) for bytes to arrive and
 //   appends the bytes received and not yet handed out, in arrival order, to
-//   `into`; it may return early with nothing. A line may hand out a bounded
+//   `into`; with 0 too it hands out what has already arrived, since callers
+//   take nothing for the line's silence. It may return early with nothing. A line may hand out a bounded
 //   amount a call (a network line a few kilobytes), the rest at the next.
 //   False when the device has gone away.
 // - Discard drops every byte received and not yet handed out.

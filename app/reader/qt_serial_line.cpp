@@ -1,5 +1,7 @@
 #include "app/reader/qt_serial_line.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <chrono>
 #include <sys/prctl.h>
@@ -49,7 +51,9 @@ std::string OpenPort(QSerialPort& port, const std::string& device, int baudRate,
 
 // Hands out what has come, after waiting up to timeoutMs for something; false when the device went away.
 bool ReceiveFrom(QSerialPort& port, std::vector<std::uint8_t>& into, int timeoutMs) {
-    if (port.bytesAvailable() == 0 && timeoutMs > 0) port.waitForReadyRead(timeoutMs);
+    // Even without waiting, ask the system: Qt's own buffer fills only when asked, and bytes left with the system
+    // would be taken for the line's silence.
+    if (port.bytesAvailable() == 0) port.waitForReadyRead(std::max(timeoutMs, 0));
     if (!port.isOpen() || IsLoss(port.error())) return false;
     const QByteArray bytes = port.readAll();
     into.insert(into.end(), bytes.begin(), bytes.end());

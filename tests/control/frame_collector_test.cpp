@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -221,8 +222,13 @@ TEST(FrameCollector, TheRestOnTheWireIsWhatTheAnswerStillCertainlyHas) {
     for (const auto& c : cases) {
         FrameCollector collector = Awaiting(c.request);
         EXPECT_FALSE(Feed(collector, c.got, kFirstAnswerByte).frame) << c.name;
-        EXPECT_EQ(AnswerRestOnWire(collector), kChar * c.chars) << c.name;
+        EXPECT_EQ(AnswerRestOnWire(collector), std::min<Micros>(kChar * c.chars, kByteTimeout / 2)) << c.name;
     }
+    // A long byte timeout lets the whole rest of a reply pass in one wait.
+    FrameCollector patient = Awaiting(kReadRequestAddress1);
+    SetLineRate(patient, kBaud, Micros{500'000});
+    Feed(patient, {0x01, 0x03}, kFirstAnswerByte);
+    EXPECT_EQ(AnswerRestOnWire(patient), kChar * 103);
     FrameCollector unasked;
     SetLineRate(unasked, kBaud, kByteTimeout);
     Feed(unasked, {0x01, 0x03}, kFirstAnswerByte);

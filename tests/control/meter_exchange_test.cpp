@@ -108,7 +108,8 @@ TEST(ReadRegisters, FramesAReplyThatArrivesAFewBytesAtATime) {
 // Waking for every few bytes of a reply costs more than the reply itself:
 // once it has begun, the rest of it is waited for as long as it takes on the
 // wire, but never past what may still be an exception's five bytes (nor past
-// the byte timeout, chosen here longer than the reply's 109 ms on the wire).
+// half the byte timeout, chosen here longer than twice the reply's 109 ms on
+// the wire).
 TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
     const struct {
         const char* what;
@@ -127,7 +128,7 @@ TEST(ReadRegisters, RestsWhileTheRestOfAnAnswerIsOnTheWire) {
         FakeSerialLine line;
         line.chunk = c.chunk;
         line.answers = {c.answer};
-        const ExchangeOutcome outcome = ReadRegisters(line, ExchangeSettings{1, 9600, 0, LinePace::Serial, 200});
+        const ExchangeOutcome outcome = ReadRegisters(line, ExchangeSettings{1, 9600, 0, LinePace::Serial, 250});
         EXPECT_EQ(outcome.frame, c.answer) << c.what;
         EXPECT_EQ(line.rests, c.rests) << c.what;
     }

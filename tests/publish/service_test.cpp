@@ -225,7 +225,7 @@ TEST_F(ServiceTest, TheLoginComesAsACredentialAndABlankOneMeansNone) {
         // Logged in: the start goes on to the port, which is not there.
         {"meter:pass word:1\n", 3, "did not open"},
         // The unit's stand-in when /etc/qavn-meter/mqtt-login is not there.
-        {"\n", 3, "refused the connection"},
+        {"\n", 3, "refused the login"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.credential);
