@@ -11,6 +11,8 @@
 #                                 --no-pacing; it is paced unless told not to)
 #   stop_meter PID                SIGTERM, then its exit status (0: clean stop)
 #   report_value KEY TEXT         the value of a key=value line in TEXT
+#   free_port                     a TCP port free on 127.0.0.1 now
+#   cpu_us PID                    the CPU (user + system) PID has used, in us
 
 build_targets() {
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -46,3 +48,6 @@ stop_meter() {
 report_value() {
   sed -n "s/^$1=//p" <<<"$2"
 }
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+cpu_us() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000000 / tick }' "/proc/$1/stat"; }

@@ -30,7 +30,6 @@ cleanup() {
 trap cleanup EXIT
 
 # User plus system CPU time of a running process, in microseconds.
-cpu_us() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000000 / tick }' "/proc/$1/stat"; }
 # Waits (at most 10 s) for a line holding TEXT in FILE.
 wait_for() {
   for _ in $(seq 100); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done

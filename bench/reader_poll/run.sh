@@ -25,7 +25,6 @@ trap '[ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null; [ -n "$meter_pid" 
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 # User plus system CPU time of a running process, in microseconds.
-cpu_us() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000000 / tick }' "/proc/$1/stat"; }
 
 echo "Polling for ${seconds} s every ${interval} s at 115200 bit/s, the reader first, then the plain master ..."
 start_meter reader "$work" --baud 115200
